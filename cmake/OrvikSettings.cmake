@@ -1,0 +1,62 @@
+# Build settings of the shell, compiled into the generated header <orvik/build_settings.h>.
+# There is no run-time switch for any of them: where tokens are sent is fixed by the build.
+
+set(ORVIK_EDITION "work" CACHE STRING
+  "Edition: work, remote-desktop, file-manager, terminal, system-monitor, pc-optimizer, security-suite")
+set_property(CACHE ORVIK_EDITION PROPERTY STRINGS
+  work remote-desktop file-manager terminal system-monitor pc-optimizer security-suite)
+
+set(ORVIK_SERVICE_ORIGIN "https://panel.orvik.example" CACHE STRING
+  "Origin of the maker's web service (https, no trailing slash)")
+set(ORVIK_MAKER_DOMAIN "orvik.example" CACHE STRING "The maker's domain (its sub-domains may call commands)")
+set(ORVIK_SIBLING_HOST "tavo.orvik.example" CACHE STRING "Host of the sibling product's pages")
+set(ORVIK_CREDENTIAL_SERVICE "orvik.example" CACHE STRING "Service name of the shared sign-in credential")
+set(ORVIK_INSTALLER_PUBLISHER "Orvik Ltd." CACHE STRING "Publisher named in installer signatures")
+set(ORVIK_PACKAGE_DESCRIPTION "" CACHE STRING "One-line package description (empty: derived from the edition)")
+set(ORVIK_COPYRIGHT "Copyright (C) Orvik Ltd." CACHE STRING "The maker's copyright notice")
+
+# Identity; empty values take the defaults of the edition.
+set(ORVIK_PRODUCT_NAME "" CACHE STRING "Product name (default Orvik-<edition>)")
+set(ORVIK_IDENTIFIER "" CACHE STRING "Bundle identifier (default io.orvik.desktop.<edition>)")
+set(ORVIK_PACKAGE_NAME "" CACHE STRING "Package name (default orvik_<edition with _>)")
+set(ORVIK_DISPLAY_NAME "Quorvel" CACHE STRING "Display name")
+set(ORVIK_DISPLAY_NAME_FA "کوروِل" CACHE STRING "Display name when the interface language is Persian")
+
+# Installer signature key material (empty: installers are refused as unverifiable).
+set(ORVIK_OPENPGP_KEYRING "" CACHE FILEPATH "Binary OpenPGP keyring of the installer publisher (absolute path)")
+set(ORVIK_OPENPGP_FINGERPRINTS "" CACHE STRING "Accepted primary-key fingerprints, separated by ;")
+set(ORVIK_AUTHENTICODE_CA "" CACHE FILEPATH "CA file for Authenticode installers")
+set(ORVIK_AUTHENTICODE_LEAF_SHA256 "" CACHE STRING "SHA-256 of the Authenticode signer's certificate")
+
+# Test builds only: a CA that the local test service's certificate chains to. Release builds
+# leave it empty and trust only the system's authorities.
+set(ORVIK_TEST_CA_FILE "" CACHE FILEPATH "Extra trusted CA for a local test service (never in releases)")
+
+set(ORVIK_VERSION "9.11.0")
+set(ORVIK_BUILD_VERSION "9.11.0.12")
+if(ORVIK_PRODUCT_NAME STREQUAL "")
+  set(ORVIK_PRODUCT_NAME_RESOLVED "Orvik-${ORVIK_EDITION}")
+else()
+  set(ORVIK_PRODUCT_NAME_RESOLVED "${ORVIK_PRODUCT_NAME}")
+endif()
+if(ORVIK_IDENTIFIER STREQUAL "")
+  set(ORVIK_IDENTIFIER_RESOLVED "io.orvik.desktop.${ORVIK_EDITION}")
+else()
+  set(ORVIK_IDENTIFIER_RESOLVED "${ORVIK_IDENTIFIER}")
+endif()
+if(ORVIK_PACKAGE_NAME STREQUAL "")
+  string(REPLACE "-" "_" _edition_underscored "${ORVIK_EDITION}")
+  set(ORVIK_PACKAGE_NAME_RESOLVED "orvik_${_edition_underscored}")
+else()
+  set(ORVIK_PACKAGE_NAME_RESOLVED "${ORVIK_PACKAGE_NAME}")
+endif()
+if(ORVIK_PACKAGE_DESCRIPTION STREQUAL "")
+  set(ORVIK_PACKAGE_DESCRIPTION_RESOLVED "${ORVIK_PRODUCT_NAME_RESOLVED}: the Orvik desktop shell, ${ORVIK_EDITION} edition")
+else()
+  set(ORVIK_PACKAGE_DESCRIPTION_RESOLVED "${ORVIK_PACKAGE_DESCRIPTION}")
+endif()
+
+configure_file(${PROJECT_SOURCE_DIR}/src/config/build_settings.h.in
+  ${PROJECT_BINARY_DIR}/generated/orvik/build_settings.h @ONLY)
+add_library(orvik_build_settings INTERFACE)
+target_include_directories(orvik_build_settings INTERFACE ${PROJECT_BINARY_DIR}/generated)

@@ -1,0 +1,55 @@
+// The application: its event loop, windows, events, managed states and exit.
+//
+// One App exists per process (a backend makes it: gtk/ for real windows, testing/ for tests).
+// Its handle may be copied to any thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "framework/state.h"
+#include "framework/status.h"
+#include "framework/window.h"
+#include "util/json.h"
+
+namespace orvik::framework {
+
+// What pages can ask the framework about the application.
+struct AppInfo {
+  std::string name;
+  std::string version;
+  std::string identifier;
+};
+
+class App {
+ public:
+  virtual ~App() = default;
+
+  virtual const AppInfo& info() const = 0;
+  StateRegistry& states() { return states_; }
+
+  // Builds a window; a label already in use is refused with an error text.
+  virtual Result<WindowHandle> build_window(WindowSettings settings) = 0;
+  // Any window by label, "main" and "splash" included; nullptr when there is none.
+  virtual WindowHandle find_window(std::string_view label) = 0;
+
+  // Sends a named event with a JSON payload to every listener in every window, from any thread.
+  virtual Status emit(const std::string& event, const Json& payload) = 0;
+
+  // Runs `fn` on the main thread: inline when already there, else posted to the event loop.
+  // Fails when the event loop is gone.
+  virtual Status run_on_main(std::function<void()> fn) = 0;
+  virtual bool on_main_thread() const = 0;
+
+  // Ends the event loop with `code`, from any thread; the process ends when the loop ends.
+  virtual void exit(int code) = 0;
+
+ private:
+  StateRegistry states_;
+};
+
+using AppHandle = std::shared_ptr<App>;
+
+}  // namespace orvik::framework
