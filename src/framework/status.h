@@ -1,17 +1,13 @@
 // Results of framework operations: success or the error text that the page will see.
 #pragma once
 
-#include <expected>
-#include <string>
+#include "util/result.h"
 
 namespace orvik::framework {
 
-using Status = std::expected<void, std::string>;
-
-template <class T>
-using Result = std::expected<T, std::string>;
-
-inline Status ok() { return {}; }
-inline std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+using orvik::fail;
+using orvik::ok;
+using orvik::Result;
+using orvik::Status;
 
 }  // namespace orvik::framework

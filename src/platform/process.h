@@ -1,0 +1,58 @@
+// Starting external programs: looked up on PATH, arguments passed one by one with no shell.
+//
+// "Cannot be started" (the program is missing or not executable) is an error value carrying the
+// operating system's text; a program that ran and failed is a ProcessExit. Every descriptor the
+// runner opens is close-on-exec.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "util/result.h"
+
+namespace orvik::platform {
+
+using orvik::Result;
+
+enum class Output { capture, discard, inherit };
+enum class Input { closed, inherit };
+
+struct ProcessOptions {
+  Output out = Output::capture;
+  Output err = Output::discard;
+  Input in = Input::closed;
+  std::optional<std::string> working_dir;
+  // Variables set (or, with no value, removed) in the child's environment.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+};
+
+struct ProcessExit {
+  std::optional<int> code;    // the exit code, when it exited
+  std::optional<int> signal;  // the signal that ended it, when one did
+  std::string out;            // standard output, when captured (raw bytes)
+  std::string err;            // standard error, when captured (raw bytes)
+
+  bool success() const { return code == 0; }
+};
+
+// Runs `program` with `args` and waits for it.
+Result<ProcessExit> run_process(std::string_view program, std::span<const std::string> args,
+                                const ProcessOptions& options = {});
+
+// Starts `program` with `args` and does not wait; the child is reaped in the background, so it
+// never stays a zombie. Standard input, output and error go to the null device unless inherited.
+// Gives the child's process id.
+Result<int> start_detached(std::string_view program, std::span<const std::string> args,
+                           const ProcessOptions& options = {.out = Output::discard});
+
+// The full path of `program` on PATH (a name with a slash is taken as it is), or none.
+std::optional<std::string> find_program(std::string_view program);
+
+// The full path of the running program's own executable, or the operating system's text.
+Result<std::string> own_executable();
+
+}  // namespace orvik::platform
