@@ -11,7 +11,7 @@ namespace orvik {
 // non-printable characters and combining marks as \u{hex}; everything else unchanged.
 std::string quote_script_string(std::string_view text);
 
-// `text` with & < > " ' escaped for HTML text and attribute values.
+// `text` escaped for HTML text (see the implementation for the exact set).
 std::string escape_html(std::string_view text);
 
 }  // namespace orvik
