@@ -9,7 +9,6 @@
 
 namespace orvik::platform {
 
-
 // The variable's value; none when it is unset.
 std::optional<std::string> env_var(std::string_view name);
 Status set_env_var(std::string_view name, std::string_view value);

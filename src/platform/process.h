@@ -18,16 +18,19 @@ namespace orvik::platform {
 
 using orvik::Result;
 
+// capture: read into ProcessExit; discard: the null device; inherit: this process's own stream.
 enum class Output { capture, discard, inherit };
+// closed: the child reads end of file at once (the null device, so that no file the child opens
+// lands on descriptor 0); inherit: this process's standard input.
 enum class Input { closed, inherit };
 
 struct ProcessOptions {
   Output out = Output::capture;
   Output err = Output::discard;
   Input in = Input::closed;
-  std::optional<std::string> working_dir;
+  std::optional<std::string> working_dir = {};
   // Variables set (or, with no value, removed) in the child's environment.
-  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  std::vector<std::pair<std::string, std::optional<std::string>>> env = {};
 };
 
 struct ProcessExit {
@@ -39,7 +42,10 @@ struct ProcessExit {
   bool success() const { return code == 0; }
 };
 
-// Runs `program` with `args` and waits for it.
+// Runs `program` with `args` and waits for it, reading both captured streams together. The child
+// gets argv[0] = `program`, the environment of this process with `env` applied, no signal
+// blocked, and no descriptor of ours beyond its three standard streams. An argument, variable or
+// folder holding a NUL cannot be passed on and is refused as "Invalid argument (os error 22)".
 Result<ProcessExit> run_process(std::string_view program, std::span<const std::string> args,
                                 const ProcessOptions& options = {});
 
