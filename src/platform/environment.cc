@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/c_string.h"
 #include "platform/environment_lock.h"
 #include "platform/os_error.h"
 
@@ -12,13 +13,6 @@ std::mutex& environment_lock() {
   static std::mutex lock;
   return lock;
 }
-
-namespace {
-
-// setenv would cut a name or value at an embedded NUL and quietly set something else.
-bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
-
-}  // namespace
 
 std::optional<std::string> env_var(std::string_view name) {
   if (holds_nul(name)) return std::nullopt;

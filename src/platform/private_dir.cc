@@ -35,7 +35,8 @@ std::expected<void, PrivateDirError> ensure_private_dir(const std::filesystem::p
   // between the check and the change.
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ELOOP) return refuse(PrivateDirError::Kind::not_private);
+    // A link (ELOOP) or a file (ENOTDIR) at the name is not a folder of the user's own.
+    if (errno == ELOOP || errno == ENOTDIR) return refuse(PrivateDirError::Kind::not_private);
     return refuse(PrivateDirError::Kind::failed, last_os_error());
   }
   struct stat info {};

@@ -18,7 +18,7 @@ enum class ExistingFolder {
 
 struct PrivateDirError {
   enum class Kind {
-    not_private,  // a link, or a folder owned by another user, stands at the name
+    not_private,  // a link, a file, or a folder owned by another user stands at the name
     failed,       // the folder could not be made or checked; `os_text` says why
   };
   Kind kind;

@@ -10,8 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
+#include <utility>
+#include <vector>
 
+#include "platform/c_string.h"
 #include "platform/environment.h"
 #include "platform/environment_lock.h"
 #include "platform/os_error.h"
@@ -26,8 +30,6 @@ namespace {
 constexpr std::string_view default_search_path = "/bin:/usr/bin";
 constexpr std::size_t read_chunk = 64 * 1024;
 constexpr std::size_t reaper_stack = 64 * 1024;
-
-bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 bool is_executable_file(const std::string& path) {
   struct stat info {};
@@ -123,6 +125,8 @@ Result<CStringList> child_environment(const ProcessOptions& options) {
   return list;
 }
 
+// The file actions and attributes of one start; the first step that fails (in practice only for
+// want of memory) is kept and reported before anything is started.
 class SpawnActions {
  public:
   SpawnActions() {
@@ -135,8 +139,17 @@ class SpawnActions {
   }
   SpawnActions(const SpawnActions&) = delete;
   SpawnActions& operator=(const SpawnActions&) = delete;
+
+  void check(int rc) {
+    if (rc != 0 && error_ == 0) error_ = rc;
+  }
+  int error() const { return error_; }
+
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attr_;
+
+ private:
+  int error_ = 0;
 };
 
 struct Spawned {
@@ -151,12 +164,12 @@ Status route_output(SpawnActions& spawn, int child_fd, Output how, std::optional
     case Output::inherit:
       return ok();
     case Output::discard:
-      posix_spawn_file_actions_addopen(&spawn.actions_, child_fd, "/dev/null", O_WRONLY, 0);
+      spawn.check(posix_spawn_file_actions_addopen(&spawn.actions_, child_fd, "/dev/null", O_WRONLY, 0));
       return ok();
     case Output::capture: {
       auto made = make_pipe();
       if (!made) return fail(made.error());
-      posix_spawn_file_actions_adddup2(&spawn.actions_, made->write.get(), child_fd);
+      spawn.check(posix_spawn_file_actions_adddup2(&spawn.actions_, made->write.get(), child_fd));
       pipe = std::move(*made);
       return ok();
     }
@@ -182,7 +195,7 @@ Result<Spawned> spawn(std::string_view program, std::span<const std::string> arg
   // A stream that is "closed" reads the null device: a descriptor 0 really left closed would be
   // taken by the first file the child opens.
   if (options.in == Input::closed)
-    posix_spawn_file_actions_addopen(&spawn.actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    spawn.check(posix_spawn_file_actions_addopen(&spawn.actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
   std::optional<Pipe> out_pipe, err_pipe;
   if (auto routed = route_output(spawn, STDOUT_FILENO, options.out, out_pipe); !routed)
     return fail(routed.error());
@@ -190,10 +203,10 @@ Result<Spawned> spawn(std::string_view program, std::span<const std::string> arg
     return fail(routed.error());
   if (options.working_dir) {
     if (holds_nul(*options.working_dir)) return fail(os_error_text(EINVAL));
-    posix_spawn_file_actions_addchdir_np(&spawn.actions_, options.working_dir->c_str());
+    spawn.check(posix_spawn_file_actions_addchdir_np(&spawn.actions_, options.working_dir->c_str()));
   }
   // Descriptors other code of this process left inheritable do not reach the child either.
-  posix_spawn_file_actions_addclosefrom_np(&spawn.actions_, STDERR_FILENO + 1);
+  spawn.check(posix_spawn_file_actions_addclosefrom_np(&spawn.actions_, STDERR_FILENO + 1));
 
   // The child starts with no signal blocked, whatever the calling thread blocks, and with the
   // default action for SIGPIPE, which a program like ours commonly ignores.
@@ -201,10 +214,11 @@ Result<Spawned> spawn(std::string_view program, std::span<const std::string> arg
   sigemptyset(&none);
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&spawn.attr_, &none);
-  posix_spawnattr_setsigdefault(&spawn.attr_, &defaults);
-  posix_spawnattr_setflags(&spawn.attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  spawn.check(posix_spawnattr_setsigmask(&spawn.attr_, &none));
+  spawn.check(posix_spawnattr_setsigdefault(&spawn.attr_, &defaults));
+  spawn.check(posix_spawnattr_setflags(&spawn.attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
 
+  if (spawn.error() != 0) return fail(os_error_text(spawn.error()));
   Spawned spawned;
   const int rc = ::posix_spawn(&spawned.pid, path->c_str(), &spawn.actions_, &spawn.attr_, argv.pointers(),
                                envp->pointers());

@@ -85,10 +85,11 @@ std::uint16_t language_id_for_locale(std::string_view locale) {
 
 std::uint16_t user_default_ui_language() {
   for (std::string_view name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-    std::string value = env_var(name).value_or("");
-    // LANGUAGE is a list of preferences separated by colons.
-    value = value.substr(0, value.find(':'));
-    if (!value.empty()) return language_id_for_locale(value);
+    const std::string value = env_var(name).value_or("");
+    // LANGUAGE is a list of preferences separated by colons; its first entry is the one shown.
+    std::string_view rest = value;
+    while (rest.starts_with(':')) rest.remove_prefix(1);
+    if (!rest.empty()) return language_id_for_locale(rest.substr(0, rest.find(':')));
   }
   return english_us_language_id;
 }

@@ -1,0 +1,379 @@
+#include "platform/process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "platform/environment.h"
+#include "temp_folder.h"
+
+namespace orvik::platform {
+namespace {
+
+using namespace std::string_literals;
+using testing::TempFolder;
+using Args = std::vector<std::string>;
+
+// Puts `dir` first on PATH for the life of the guard.
+class PathFirst {
+ public:
+  explicit PathFirst(const std::filesystem::path& dir) : saved_(env_var("PATH")) {
+    EXPECT_TRUE(set_env_var("PATH", dir.string() + ":" + saved_.value_or("/usr/bin:/bin")));
+  }
+  ~PathFirst() { saved_ ? set_env_var("PATH", *saved_) : unset_env_var("PATH"); }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// Waits for `done` a long while: these waits are for a child to do its work, never a measure of
+// speed, so the bound only keeps a broken runner from hanging the run.
+template <class Done>
+bool eventually(Done done) {
+  for (int i = 0; i < 3000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::vector<std::string> split_nul(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+    parts.push_back(text.substr(start, end - start));
+  return parts;
+}
+
+std::set<int> open_descriptors() {
+  std::set<int> fds;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    fds.insert(std::stoi(entry.path().filename().string()));
+  return fds;
+}
+
+TEST(RunProcess, CannotBeStarted) {
+  TempFolder temp;
+  const auto plain = temp.write("plain", "#!/bin/sh\necho ran\n", 0644);
+  temp.write("plain-on-path", "#!/bin/sh\necho ran\n", 0644);
+  const auto garbage = temp.write("garbage", "\x01\x02 not a program\n", 0755);
+  std::filesystem::create_directory(temp.path() / "folder-on-path");
+  PathFirst path(temp.path());
+  struct Case {
+    std::string program;
+    ProcessOptions options;
+    std::string error;
+  };
+  for (const Case& c : {
+           Case{"orvik-no-such-program", {}, "No such file or directory (os error 2)"},
+           Case{(temp.path() / "missing").string(), {}, "No such file or directory (os error 2)"},
+           Case{"", {}, "No such file or directory (os error 2)"},
+           Case{plain, {}, "Permission denied (os error 13)"},
+           Case{"plain-on-path", {}, "Permission denied (os error 13)"},
+           Case{"folder-on-path", {}, "Permission denied (os error 13)"},
+           Case{temp.path().string(), {}, "Permission denied (os error 13)"},
+           Case{garbage, {}, "Exec format error (os error 8)"},
+           Case{"sh",
+                {.working_dir = (temp.path() / "missing").string()},
+                "No such file or directory (os error 2)"},
+       }) {
+    auto run = run_process(c.program, Args{"-c", "echo ran"}, c.options);
+    ASSERT_FALSE(run) << c.program << " ran: " << run->out;
+    EXPECT_EQ(run.error(), c.error) << c.program;
+    auto detached = start_detached(c.program, Args{"-c", "echo ran"}, c.options);
+    ASSERT_FALSE(detached) << c.program;
+    EXPECT_EQ(detached.error(), c.error) << c.program;
+  }
+}
+
+TEST(RunProcess, RanAndFailedIsAnExitNotAnError) {
+  TempFolder temp;
+  const auto script = temp.script("fails", "echo partial; echo why >&2; exit 3");
+  auto run = run_process(script, {}, {.err = Output::capture});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->code, 3);
+  EXPECT_EQ(run->signal, std::nullopt);
+  EXPECT_FALSE(run->success());
+  EXPECT_EQ(run->out, "partial\n");
+  EXPECT_EQ(run->err, "why\n");
+}
+
+TEST(RunProcess, EndedBySignal) {
+  TempFolder temp;
+  for (int signal : {SIGTERM, SIGKILL, SIGSEGV}) {
+    const auto script = temp.script("killed", "kill -" + std::to_string(signal) + " $$; echo survived");
+    auto run = run_process(script, {});
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->signal, signal);
+    EXPECT_EQ(run->code, std::nullopt);
+    EXPECT_FALSE(run->success());
+    EXPECT_EQ(run->out, "");
+  }
+}
+
+TEST(RunProcess, ArgumentsReachTheProgramUnchanged) {
+  TempFolder temp;
+  const auto script = temp.script("echo-args", R"(printf '%s\0' "$0" "$@")");
+  const Args args = {"with space", "\"double\"", "'single'", "-n",          "--flag=x",  "-",
+                     "",           "$HOME",      "*",        "a\\b",        "new\nline", "tab\there",
+                     "; rm -rf x", "`id`",       "کوروِل",    " lead trail "};
+  auto run = run_process(script, args);
+  ASSERT_TRUE(run) << run.error();
+  Args expected = {script};
+  expected.insert(expected.end(), args.begin(), args.end());
+  EXPECT_EQ(split_nul(run->out), expected);
+}
+
+TEST(RunProcess, FoundOnPathFirstMatchWins) {
+  TempFolder first, second;
+  first.script("orvik-fake", "echo first \"$@\"");
+  second.script("orvik-fake", "echo second");
+  PathFirst later(second.path());
+  PathFirst earlier(first.path());
+  auto run = run_process("orvik-fake", Args{"-x"});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->out, "first -x\n");
+  EXPECT_EQ(find_program("orvik-fake"), (first.path() / "orvik-fake").string());
+}
+
+TEST(FindProgram, ExecutableFilesOnly) {
+  TempFolder temp;
+  const auto runnable = temp.script("runnable", "true");
+  temp.write("not-runnable", "#!/bin/sh\n", 0644);
+  PathFirst path(temp.path());
+  EXPECT_EQ(find_program("runnable"), runnable);
+  EXPECT_EQ(find_program(runnable), runnable);
+  EXPECT_EQ(find_program("not-runnable"), std::nullopt);
+  EXPECT_EQ(find_program((temp.path() / "not-runnable").string()), std::nullopt);
+  EXPECT_EQ(find_program("orvik-no-such-program"), std::nullopt);
+  EXPECT_EQ(find_program(""), std::nullopt);
+  EXPECT_EQ(find_program("sh\0x"s), std::nullopt);
+}
+
+TEST(RunProcess, StreamsGoWhereAsked) {
+  TempFolder temp;
+  // Each stream names what it is connected to, on standard error when that is captured.
+  const auto script =
+      temp.script("where", "links=$(readlink /proc/$$/fd/0 /proc/$$/fd/1); echo \"$links\" >&2");
+  struct Case {
+    Output out;
+    std::string err_starts;
+  };
+  for (const Case& c :
+       {Case{Output::capture, "/dev/null\npipe:["}, Case{Output::discard, "/dev/null\n/dev/null\n"}}) {
+    auto run = run_process(script, {}, {.out = c.out, .err = Output::capture});
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_THAT(run->err, ::testing::StartsWith(c.err_starts));
+  }
+  auto quiet = run_process(temp.script("noisy", "echo out; echo err >&2"), {});
+  ASSERT_TRUE(quiet);
+  EXPECT_EQ(quiet->out, "out\n");
+  EXPECT_EQ(quiet->err, "") << "standard error is discarded unless asked for";
+}
+
+TEST(RunProcess, StandardInputClosedOrInherited) {
+  TempFolder temp;
+  const auto cat = temp.script("cat-in", "cat");
+  int feed[2];
+  ASSERT_EQ(::pipe(feed), 0);
+  ASSERT_EQ(::write(feed[1], "fed\n", 4), 4);
+  ::close(feed[1]);
+  const int saved = ::dup(STDIN_FILENO);
+  ::dup2(feed[0], STDIN_FILENO);
+  ::close(feed[0]);
+  auto closed = run_process(cat, {}, {.in = Input::closed});
+  auto inherited = run_process(cat, {}, {.in = Input::inherit});
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  ASSERT_TRUE(closed && inherited);
+  EXPECT_EQ(closed->out, "") << "a closed standard input reads nothing, not ours";
+  EXPECT_EQ(closed->code, 0);
+  EXPECT_EQ(inherited->out, "fed\n");
+}
+
+TEST(RunProcess, LargeOutputOnBothStreams) {
+  TempFolder temp;
+  // Standard error is filled first, far past a pipe's buffer: a runner that reads standard output
+  // to its end before standard error would wait for ever.
+  const auto script = temp.script("flood",
+                                  "head -c 4194304 /dev/zero | tr '\\0' e >&2\n"
+                                  "head -c 3145728 /dev/zero | tr '\\0' o\n"
+                                  "head -c 1048576 /dev/zero | tr '\\0' E >&2");
+  auto run = run_process(script, {}, {.err = Output::capture});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->out, std::string(3145728, 'o'));
+  EXPECT_EQ(run->err, std::string(4194304, 'e') + std::string(1048576, 'E'));
+  auto discarded = run_process(script, {}, {.out = Output::discard, .err = Output::discard});
+  ASSERT_TRUE(discarded);
+  EXPECT_EQ(discarded->code, 0);
+}
+
+TEST(RunProcess, EnvironmentAndWorkingFolder) {
+  TempFolder temp;
+  ASSERT_TRUE(set_env_var("ORVIK_KEPT", "kept"));
+  ASSERT_TRUE(set_env_var("ORVIK_REMOVED", "present"));
+  const auto script = temp.script(
+      "show-env",
+      R"sh(printf '%s|%s|%s|%s' "${ORVIK_KEPT-unset}" "${ORVIK_SET-unset}" "${ORVIK_REMOVED-unset}" "$(pwd)")sh");
+  auto run = run_process(script, {},
+                         {.working_dir = temp.path().string(),
+                          .env = {{"ORVIK_SET", "a b=c"}, {"ORVIK_REMOVED", std::nullopt}}});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->out, "kept|a b=c|unset|" + temp.path().string());
+  EXPECT_EQ(env_var("ORVIK_REMOVED"), "present") << "the child's changes stay in the child";
+}
+
+TEST(RunProcess, RefusesWhatCannotBePassedOn) {
+  struct Case {
+    const char* what;
+    Args args;
+    ProcessOptions options;
+  };
+  for (const Case& c : {
+           Case{"argument with NUL", {"-c", "echo x\0y"s}, {}},
+           Case{"program with NUL", {}, {}},
+           Case{"variable name with =", {"-c", "true"}, {.env = {{"A=B", "x"}}}},
+           Case{"empty variable name", {"-c", "true"}, {.env = {{"", "x"}}}},
+           Case{"value with NUL", {"-c", "true"}, {.env = {{"ORVIK_V", "x\0y"s}}}},
+           Case{"folder with NUL", {"-c", "true"}, {.working_dir = "/tmp\0/x"s}},
+       }) {
+    const std::string program = std::string(c.what) == "program with NUL" ? "sh\0-c"s : "sh";
+    auto run = run_process(program, c.args, c.options);
+    ASSERT_FALSE(run) << c.what;
+    EXPECT_EQ(run.error(), "Invalid argument (os error 22)") << c.what;
+  }
+}
+
+TEST(RunProcess, NoDescriptorReachesTheChild) {
+  // Inheritable descriptors of the kind other code of the program may leave open.
+  const int file = ::open("/dev/null", O_RDONLY);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  Args probes;
+  for (int fd = 3; fd <= *open_descriptors().rbegin() + 8; ++fd)
+    probes.push_back("/proc/self/fd/" + std::to_string(fd));
+  auto run = run_process("readlink", probes, {.err = Output::capture});
+  ::close(file);
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->out, "") << "descriptors open in the child beyond 0, 1 and 2";
+}
+
+TEST(RunProcess, OwnPipesAreCloseOnExec) {
+  // While one thread's child runs, a program started another way (plain fork and exec) must not
+  // see the runner's pipes.
+  TempFolder temp;
+  const auto gate = temp.path() / "gate";
+  const auto started = temp.path() / "started";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  const auto script = temp.script("waits", "touch \"$1\"; read line < \"$2\"; echo done");
+  Result<ProcessExit> waited = fail("not run");
+  const auto before = open_descriptors();
+  std::thread runner([&] {
+    waited = run_process(script, Args{started.string(), gate.string()}, {.err = Output::capture});
+  });
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(started); }));
+  // What opened since is the runner's: the read ends of the two pipes it is reading.
+  std::vector<std::string> argv_texts = {"/usr/bin/readlink"};
+  for (int fd : open_descriptors())
+    if (!before.contains(fd)) argv_texts.push_back("/proc/self/fd/" + std::to_string(fd));
+  EXPECT_EQ(argv_texts.size(), 3u) << "the runner should hold its two pipes now";
+
+  const auto listing = temp.path() / "listing";
+  std::vector<char*> argv;
+  for (auto& text : argv_texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(out, STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::ofstream(gate) << "go\n";
+  runner.join();
+
+  std::ifstream in(listing);
+  const std::string seen((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(seen, "") << "the runner's descriptors reached a program it did not start";
+  ASSERT_TRUE(waited) << waited.error();
+  EXPECT_EQ(waited->out, "done\n");
+}
+
+TEST(RunProcess, LeavesNoDescriptorOpenInUs) {
+  TempFolder temp;
+  const auto script = temp.script("both", "echo out; echo err >&2");
+  const auto before = open_descriptors();
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(run_process(script, {}, {.err = Output::capture}));
+    ASSERT_FALSE(run_process("orvik-no-such-program", {}, {.err = Output::capture}));
+    ASSERT_TRUE(start_detached(script, {}));
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+std::optional<char> process_state(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  const std::size_t paren = line.rfind(')');
+  return paren + 2 < line.size() ? std::optional(line[paren + 2]) : std::nullopt;
+}
+
+TEST(StartDetached, NotWaitedForAndNeverAZombie) {
+  TempFolder temp;
+  const auto gate = temp.path() / "gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  // The child blocks until the test opens the gate, so a start that waited would never return.
+  const auto script = temp.script("held", "read line < \"$1\"");
+  auto pid = start_detached(script, Args{gate.string()});
+  ASSERT_TRUE(pid) << pid.error();
+  EXPECT_TRUE(eventually([&] { return process_state(*pid).has_value() && process_state(*pid) != 'Z'; }));
+  std::ofstream(gate) << "go\n";
+  // Once it ends it must be reaped: it leaves /proc rather than staying there as "Z" (defunct).
+  EXPECT_TRUE(eventually([&] { return !process_state(*pid).has_value(); }))
+      << "state " << process_state(*pid).value_or('?');
+}
+
+TEST(RunProcess, ManyThreadsAtOnce) {
+  TempFolder temp;
+  const auto script = temp.script("say", "echo \"$1\"; echo \"$1\" >&2");
+  std::vector<std::thread> threads;
+  std::vector<std::string> failures(8);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        const std::string word = std::to_string(t) + "-" + std::to_string(i);
+        auto run = run_process(script, Args{word}, {.err = Output::capture});
+        if (!run || run->out != word + "\n" || run->err != word + "\n") failures[t] = word;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& failure : failures) EXPECT_EQ(failure, "");
+}
+
+TEST(OwnExecutable, IsThisTestProgram) {
+  auto path = own_executable();
+  ASSERT_TRUE(path) << path.error();
+  EXPECT_TRUE(std::filesystem::path(*path).is_absolute());
+  EXPECT_EQ(std::filesystem::path(*path).filename(), "platform_tests");
+  EXPECT_TRUE(std::filesystem::exists(*path));
+}
+
+}  // namespace
+}  // namespace orvik::platform
