@@ -1,7 +1,10 @@
 // The one URL parser of the shell.
 //
-// Texts that parsers read differently are refused as not parseable: any backslash, ASCII tab,
-// CR, LF or other control character, and a leading or trailing space.
+// Addresses are read the way the web view reads them, so that a check made here holds for the
+// page the web view then loads. Texts that parsers read differently are refused as not
+// parseable: any backslash, tab, CR, LF or other control character, a leading or trailing space,
+// bytes that are not UTF-8, an address with an http-like scheme but no host, and a host holding a
+// character no host may hold (as "https://a@b@host/" does). A relative address is refused too.
 #pragma once
 
 #include <cstdint>
@@ -14,23 +17,28 @@
 namespace orvik {
 
 struct Url {
-  std::string scheme;              // lower case
+  std::string scheme;  // lower case
   std::string username;
   std::string password;
-  std::optional<std::string> host; // lower case as the web view normalises it; none for e.g. "data:"
-  std::optional<std::uint16_t> port;  // as written, none when absent or the scheme's default
-  std::string path;
+  // For http, https, ws, wss, ftp and file: lower case, IPv4 in dotted decimal, IPv6 in brackets
+  // in its shortest form, other names in their ASCII (punycode) form. None for e.g. "data:".
+  std::optional<std::string> host;
+  std::optional<std::uint16_t> port;    // as written; none when absent or the scheme's default
+  std::string path;                     // "/" at least for http and https
   std::optional<std::string> query;     // without "?"
   std::optional<std::string> fragment;  // without "#"
-  std::string normalized;          // the parser's serialised form
+  // The serialised form a browser shows: default port left out, the characters browsers escape
+  // percent-encoded, dot segments resolved.
+  std::string normalized;
 
   // The port, or the scheme's default (443 for https, 80 for http), or none.
   std::optional<std::uint16_t> effective_port() const;
-  // "scheme://host[:port]" as a page's location.origin reads.
+  // "scheme://host[:port]" as a page's location.origin reads; "null" where a browser gives an
+  // opaque origin (data:, file: and other schemes without a network host).
   std::string origin() const;
 };
 
-// Parses an absolute address; the error is the parser's reason.
+// Parses an absolute address; the error is the reason it was refused.
 Result<Url> parse_url(std::string_view text);
 
 }  // namespace orvik
