@@ -1,8 +1,13 @@
 // Starting external programs: looked up on PATH, arguments passed one by one with no shell.
 //
 // "Cannot be started" (the program is missing or not executable) is an error value carrying the
-// operating system's text; a program that ran and failed is a ProcessExit. Every descriptor the
-// runner opens is close-on-exec.
+// operating system's text, e.g. "No such file or directory (os error 2)"; a program that ran and
+// failed is a ProcessExit. Every descriptor the runner opens is close-on-exec. Safe to call from
+// any number of threads at once.
+//
+// A name without a slash is looked up on this process's PATH (not on a PATH given in
+// ProcessOptions::env); a name with a slash is taken as it is, and when relative, from the
+// working folder if one is given.
 #pragma once
 
 #include <optional>
@@ -50,12 +55,13 @@ Result<ProcessExit> run_process(std::string_view program, std::span<const std::s
                                 const ProcessOptions& options = {});
 
 // Starts `program` with `args` and does not wait; the child is reaped in the background, so it
-// never stays a zombie. Standard input, output and error go to the null device unless inherited.
-// Gives the child's process id.
+// never stays a zombie. Standard input, output and error go to the null device unless inherited
+// (a stream asked to be captured is discarded). Gives the child's process id.
 Result<int> start_detached(std::string_view program, std::span<const std::string> args,
                            const ProcessOptions& options = {.out = Output::discard});
 
-// The full path of `program` on PATH (a name with a slash is taken as it is), or none.
+// The path of `program` on PATH (a name with a slash is taken as it is), or none when there is
+// no executable file by that name.
 std::optional<std::string> find_program(std::string_view program);
 
 // The full path of the running program's own executable, or the operating system's text.

@@ -56,10 +56,16 @@ std::vector<std::string> split_nul(const std::string& text) {
   return parts;
 }
 
+// This process's open descriptors, leaving out the one that reads the listing.
 std::set<int> open_descriptors() {
   std::set<int> fds;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    fds.insert(std::stoi(entry.path().filename().string()));
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (dir == nullptr) return fds;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') fds.insert(std::atoi(entry->d_name));
+  }
+  fds.erase(::dirfd(dir));
+  ::closedir(dir);
   return fds;
 }
 
