@@ -32,8 +32,21 @@ set(ORVIK_AUTHENTICODE_LEAF_SHA256 "" CACHE STRING "SHA-256 of the Authenticode 
 # leave it empty and trust only the system's authorities.
 set(ORVIK_TEST_CA_FILE "" CACHE FILEPATH "Extra trusted CA for a local test service (never in releases)")
 
+set(_orvik_editions work remote-desktop file-manager terminal system-monitor pc-optimizer security-suite)
+if(NOT ORVIK_EDITION IN_LIST _orvik_editions)
+  message(FATAL_ERROR "ORVIK_EDITION must be one of: ${_orvik_editions}")
+endif()
+# The origin is compared with what pages report as location.origin, so it must be exactly one.
+if(NOT ORVIK_SERVICE_ORIGIN MATCHES "^https://[a-z0-9.-]+(:[0-9]+)?$")
+  message(FATAL_ERROR "ORVIK_SERVICE_ORIGIN must read https://host[:port], in lower case, with no path")
+endif()
+
 set(ORVIK_VERSION "9.11.0")
 set(ORVIK_BUILD_VERSION "9.11.0.12")
+set(ORVIK_PANEL_URL "${ORVIK_SERVICE_ORIGIN}/app/${ORVIK_EDITION}?standalone=1&sv=${ORVIK_BUILD_VERSION}")
+# The build prepares the frontend folder (the four embedded files) from assets/ and icons/.
+set(ORVIK_FRONTEND_DIR "${PROJECT_BINARY_DIR}/frontend")
+set(ORVIK_ICONS_DIR "${PROJECT_SOURCE_DIR}/icons")
 if(ORVIK_PRODUCT_NAME STREQUAL "")
   set(ORVIK_PRODUCT_NAME_RESOLVED "Orvik-${ORVIK_EDITION}")
 else()
