@@ -17,8 +17,8 @@
 namespace orvik {
 
 struct Url {
-  std::string scheme;  // lower case
-  std::string username;
+  std::string scheme;    // lower case
+  std::string username;  // percent-encoded, as in `normalized`
   std::string password;
   // For http, https, ws, wss, ftp and file: lower case, IPv4 in dotted decimal, IPv6 in brackets
   // in its shortest form, other names in their ASCII (punycode) form. None for e.g. "data:".
@@ -28,7 +28,8 @@ struct Url {
   std::optional<std::string> query;     // without "?"
   std::optional<std::string> fragment;  // without "#"
   // The serialised form a browser shows: default port left out, the characters browsers escape
-  // percent-encoded, dot segments resolved.
+  // percent-encoded, dot segments resolved. One difference: escapes of unreserved characters
+  // (letters, digits, "-._~") come decoded, "%7e" as "~", which names the same resource.
   std::string normalized;
 
   // The port, or the scheme's default (443 for https, 80 for http), or none.
