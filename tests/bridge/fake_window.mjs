@@ -228,8 +228,12 @@ export function makePage(options = {}) {
   };
 
   const context = vm.createContext(win);
+  // Inside the context the window is the context's global proxy, not `win` itself, so a message
+  // from this window must carry that proxy as its source.
+  const self = vm.runInContext("globalThis", context);
   const page = {
     window: win,
+    self,
     clock,
     shell,
     storage,
@@ -240,7 +244,7 @@ export function makePage(options = {}) {
       return page;
     },
     // A message event from `source` (default: this window) with the sender's origin.
-    receive(data, {origin = url.origin, source = win} = {}) {
+    receive(data, {origin = url.origin, source = self} = {}) {
       win.dispatch("message", {data: structuredClone(data), origin, source});
     },
     load() {
@@ -253,4 +257,75 @@ export function makePage(options = {}) {
     },
   };
   return page;
+}
+
+function abortError() {
+  return new DOMException("The operation was aborted.", "AbortError");
+}
+
+// The service's side of one download: fetch resolves when the test answers, and the body is
+// read piece by piece as the test pushes them. An abort ends a pending fetch or read the way
+// the browser does. `reads` counts the reads asked for, to see when the relay pauses.
+export class Download {
+  constructor() {
+    this.requests = [];
+    this.reads = 0;
+    this.queue = [];
+    this.waiting = null;
+    this.failure = null;
+    this.pendingFetch = null;
+    this.fetch = (address, init = {}) => {
+      this.requests.push({address, credentials: init.credentials, signal: init.signal});
+      this.pendingFetch = deferred();
+      if (init.signal) {
+        init.signal.addEventListener("abort", () => {
+          this.pendingFetch.reject(abortError());
+          this.error(abortError());
+        });
+      }
+      return this.pendingFetch.promise;
+    };
+  }
+  // Answers the fetch. headers: {name: value}; type: "basic" (same origin) or "cors".
+  respond({status = 200, type = "basic", headers = {}, body = true} = {}) {
+    const reader = {
+      read: () => {
+        this.reads++;
+        if (this.failure) return Promise.reject(this.failure);
+        if (this.queue.length) return Promise.resolve(this.queue.shift());
+        this.waiting = deferred();
+        return this.waiting.promise;
+      },
+    };
+    this.pendingFetch.resolve({
+      ok: status >= 200 && status < 300,
+      status,
+      type,
+      headers: new Headers(headers),
+      body: body ? {getReader: () => reader} : null,
+    });
+  }
+  deliver(step) {
+    if (this.waiting) {
+      const w = this.waiting;
+      this.waiting = null;
+      w.resolve(step);
+    } else {
+      this.queue.push(step);
+    }
+  }
+  push(bytes) {
+    this.deliver({done: false, value: bytes});
+  }
+  end() {
+    this.deliver({done: true, value: undefined});
+  }
+  error(error) {
+    this.failure = error;
+    if (this.waiting) {
+      const w = this.waiting;
+      this.waiting = null;
+      w.reject(error);
+    }
+  }
 }
