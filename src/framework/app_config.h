@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/app.h"
@@ -28,6 +29,9 @@ struct AppConfig {
   PermissionCheck permission{};
   AssetTable assets{};
   Icon default_icon{};  // shown by every window
+  // Test builds only: a PEM server certificate that pages may trust on host 127.0.0.1 (the local
+  // test service). Release builds leave it empty.
+  std::string test_certificate_file{};
 };
 
 }  // namespace orvik::framework

@@ -1,0 +1,29 @@
+// The scripts every web view carries before any page script runs.
+//
+// The page API lives in the page's own world. It hands each call to the relay, which runs in an
+// isolated world that page scripts cannot reach, stamps the call with the frame's real origin and
+// posts it to the native handler registered only in that world. The two talk through DOM events
+// whose names carry a random per-process token, so page scripts cannot listen in on the calls.
+#pragma once
+
+#include <string>
+
+namespace orvik::framework::gtk {
+
+// The isolated world of the relay and its native message handler.
+inline constexpr char relay_world[] = "orvik-relay";
+inline constexpr char relay_handler[] = "orvik";
+
+// The process's random invoke key, checked natively on every call.
+const std::string& invoke_key();
+
+// The page API (main world, every frame, document start).
+const std::string& page_api_script();
+// The relay (isolated world, every frame, document start).
+const std::string& relay_script();
+
+// A script for the relay's world that hands an event to the page API of the top document;
+// `message_json` is the JSON text {"event":..,"payload":..,"ids":[..]}.
+std::string event_delivery_script(const std::string& message_json);
+
+}  // namespace orvik::framework::gtk

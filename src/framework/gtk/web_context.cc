@@ -1,0 +1,48 @@
+#include "framework/gtk/web_context.h"
+
+#include <string>
+
+#include "framework/gtk/asset_scheme.h"
+#include "util/fatal.h"
+
+namespace orvik::framework::gtk {
+namespace {
+
+std::string user_folder(const char* base, const std::string& identifier) {
+  std::unique_ptr<char, decltype(&g_free)> path(
+      g_build_filename(base, identifier.empty() ? "orvik" : identifier.c_str(), nullptr), g_free);
+  return path.get();
+}
+
+void trust_test_certificate(WebKitWebContext* context, const std::string& file) {
+  GError* error = nullptr;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_file(file.c_str(), &error);
+  if (certificate == nullptr) {
+    std::string reason = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    fatal("cannot read the test certificate " + file + ": " + reason);
+  }
+  webkit_web_context_allow_tls_certificate_for_host(context, certificate, "127.0.0.1");
+  g_object_unref(certificate);
+}
+
+}  // namespace
+
+WebKitWebContext* make_web_context(const AppConfig& config) {
+  const std::string data = user_folder(g_get_user_data_dir(), config.info.identifier);
+  const std::string cache = user_folder(g_get_user_cache_dir(), config.info.identifier);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  // WebKit keeps cookies in memory unless told where to store them; a signed-in page expects
+  // them to last like the rest of its website data.
+  const std::string cookies = data + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
+                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  register_asset_scheme(context, config.assets);
+  if (!config.test_certificate_file.empty()) trust_test_certificate(context, config.test_certificate_file);
+  return context;
+}
+
+}  // namespace orvik::framework::gtk
