@@ -85,7 +85,8 @@ test("the relay starts only on the catalogue's path with a framework object pres
   for (const [name, href, options, starts] of cases) {
     await t.test(name, () => {
       const page = makePage({href, ...options}).run();
-      assert.deepEqual(page.posted, starts ? [{data: {orvikSendalReply: 1, op: "hello", ok: true}, targetOrigin: ORIGIN}] : []);
+      const hello = {data: {orvikSendalReply: 1, op: "hello", ok: true}, targetOrigin: ORIGIN};
+      assert.deepEqual(page.posted, starts ? [hello] : []);
     });
   }
 });
@@ -419,13 +420,15 @@ test("progress: at most once per 500 ms, on a piece's arrival, with the rate sin
 
 test("the total: Content-Length only where it counts the bytes received", async (t) => {
   // [name, response, size, begin total, total while downloading, final total]
+  const length = {"content-length": "300"};
   const cases = [
-    ["same origin, plain", {headers: {"content-length": "300"}}, undefined, 300, 300, 300],
-    ["same origin, identity", {headers: {"content-length": "300", "content-encoding": "Identity"}}, undefined, 300, 300, 300],
-    ["same origin, compressed", {headers: {"content-length": "300", "content-encoding": "gzip"}}, undefined, null, 0, 350],
-    ["compressed, with the catalogue's size", {headers: {"content-length": "300", "content-encoding": "br"}}, 360, null, 360, 360],
-    ["cross origin, encoding not exposed", {type: "cors", headers: {"content-length": "300"}}, undefined, null, 0, 350],
-    ["cross origin, identity exposed", {type: "cors", headers: {"content-length": "300", "content-encoding": "identity"}}, undefined, 300, 300, 300],
+    ["same origin, plain", {headers: length}, undefined, 300, 300, 300],
+    ["same origin, identity", {headers: {...length, "content-encoding": "Identity"}}, undefined, 300, 300, 300],
+    ["same origin, compressed", {headers: {...length, "content-encoding": "gzip"}}, undefined, null, 0, 350],
+    ["compressed, with the catalogue's size", {headers: {...length, "content-encoding": "br"}}, 360, null, 360, 360],
+    ["cross origin, encoding not exposed", {type: "cors", headers: length}, undefined, null, 0, 350],
+    ["cross origin, identity exposed", {type: "cors", headers: {...length, "content-encoding": "identity"}},
+      undefined, 300, 300, 300],
     ["no Content-Length", {}, 1000, null, 1000, 1000],
     ["Content-Length 0", {headers: {"content-length": "0"}}, 5, null, 5, 5],
     ["neither", {}, undefined, null, 0, 350],

@@ -72,7 +72,8 @@ test("values become script literals that evaluate to exactly the text", async (t
 test("the domain's pattern matches the domain and nothing else", async (t) => {
   const syntax = "^$\\.*+?()[]{}|/";
   const cases = [
-    ["every regular-expression character", `a${syntax}b`, [`a${syntax}b`], [`a${syntax.replace(".", "x")}b`, "ab", `a${syntax}`]],
+    ["every regular-expression character", `a${syntax}b`, [`a${syntax}b`],
+      [`a${syntax.replace(".", "x")}b`, "ab", `a${syntax}`]],
     ["dots", "vendor.test", ["vendor.test"], ["vendorxtest", "vendor.tes"]],
     ["a star", "a*b", ["a*b"], ["b", "aaab"]],
     ["alternation", "a|b", ["a|b"], ["a", "b"]],

@@ -73,7 +73,8 @@ test("decision: start addresses that guard nothing, and the serialized target", 
     ["a start of /app//x", `${ORIGIN}/app//x`, `${ORIGIN}/`, ""],
     ["a start that does not parse", "app/work", `${ORIGIN}/`, ""],
     ["an empty start", "", `${ORIGIN}/`, ""],
-    ["the target is the parser's form", "HTTPS://Panel.Vendor.Test:443/app/work?a=1", `${ORIGIN}/`, `${ORIGIN}/app/work?a=1`],
+    ["the target is the parser's form", "HTTPS://Panel.Vendor.Test:443/app/work?a=1", `${ORIGIN}/`,
+      `${ORIGIN}/app/work?a=1`],
     ["non-special schemes: another host is another origin", "foo://a/app/work", "foo://b/", ""],
   ];
   for (const [name, start, here, expected] of cases) {
@@ -84,7 +85,9 @@ test("decision: start addresses that guard nothing, and the serialized target", 
 test("decision: never throws, whatever it is given", () => {
   const scopeTarget = makePage().run().global("__ovScopeTarget");
   const hostile = {toString() { throw new Error("no"); }};
-  for (const args of [[], [undefined, undefined, undefined], [null, 1, {}], [hostile, hostile, hostile], [START, `${ORIGIN}/app/other`, hostile]]) {
+  const calls = [[], [undefined, undefined, undefined], [null, 1, {}], [hostile, hostile, hostile],
+    [START, `${ORIGIN}/app/other`, hostile]];
+  for (const args of calls) {
     assert.equal(scopeTarget(...args), "");
   }
 });
@@ -211,7 +214,8 @@ test("address-carried count: where it is read and how the target carries it", as
     ["not without digits", `${ORIGIN}/?ovb=x`, START, `${START}&ovb=1`],
     ["not as part of another name", `${ORIGIN}/?xovb=5`, START, `${START}&ovb=1`],
     ["at the limit", `${ORIGIN}/?ovb=02`, START, null],
-    ["a start with ovb has it replaced", `${ORIGIN}/`, `${ORIGIN}/app/work?ovb=9&a=b c&ovb=8`, `${ORIGIN}/app/work?ovb=1&a=b+c`],
+    ["a start with ovb has it replaced", `${ORIGIN}/`, `${ORIGIN}/app/work?ovb=9&a=b c&ovb=8`,
+      `${ORIGIN}/app/work?ovb=1&a=b+c`],
     ["a start without a query gets one", `${ORIGIN}/`, `${ORIGIN}/app/work`, `${ORIGIN}/app/work?ovb=1`],
   ];
   for (const [name, here, start, expected] of cases) {

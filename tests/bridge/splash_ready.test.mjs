@@ -41,7 +41,8 @@ test("the opt-out element, looked for when the page has loaded", async (t) => {
     ["content in another case", [{name: "orvik-splash", content: "Manual"}], null, 1],
     ["another name", [{name: "orvik-splash-x", content: "manual"}], null, 1],
     ["another content", [{name: "orvik-splash", content: "auto"}], null, 1],
-    ["beside an unrelated meta", [{name: "viewport", content: "x"}, {name: "orvik-splash", content: "manual"}], null, 0],
+    ["beside an unrelated meta",
+      [{name: "viewport", content: "x"}, {name: "orvik-splash", content: "manual"}], null, 0],
   ];
   for (const [name, metas, addedBeforeLoad, calls] of cases) {
     await t.test(name, () => {
@@ -77,7 +78,8 @@ test("a refused or throwing ready call is ignored", async (t) => {
   const onUnhandled = (reason) => unhandled.push(reason);
   process.on("unhandledRejection", onUnhandled);
   t.after(() => process.off("unhandledRejection", onUnhandled));
-  const refusing = new Shell().on("orvik_app_ready", () => Promise.reject(new Error("Command orvik_app_ready not allowed by ACL")));
+  const refusal = new Error("Command orvik_app_ready not allowed by ACL");
+  const refusing = new Shell().on("orvik_app_ready", () => Promise.reject(refusal));
   const page = makePage({href: PAGE, readyState: "complete", shell: refusing}).run();
   const throwing = makePage({href: PAGE, readyState: "complete"});
   throwing.window.__ORVIK_INTERNALS__.invoke = () => {

@@ -374,7 +374,8 @@
     var answer = await callShell("orvik_sendal_install", {kind: kind});
     jobs.delete(key);
     if (answer && answer.exit === 0) {
-      reply("state", {key: key, state: "installed", path: typeof answer.path === "string" ? answer.path : ""});
+      var path = typeof answer.path === "string" ? answer.path : "";
+      reply("state", {key: key, state: "installed", path: path});
     } else {
       var code = answer && answer.exit !== undefined && answer.exit !== null ? answer.exit : "?";
       reply("state", {key: key, state: "failed", reason: "installer exit " + code});
