@@ -37,6 +37,11 @@ class App {
 
   // Sends a named event with a JSON payload to every listener in every window, from any thread.
   virtual Status emit(const std::string& event, const Json& payload) = 0;
+  // The same for a payload whose keys keep their written order (a record). Backends that write
+  // the event's text override it; this default hands it on with its keys sorted.
+  virtual Status emit_ordered(const std::string& event, const OrderedJson& payload) {
+    return emit(event, Json(payload));
+  }
 
   // Runs `fn` on the main thread: inline when already there, else posted to the event loop.
   // Fails when the event loop is gone.

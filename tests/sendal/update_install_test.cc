@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/process.h"
+#include "sendal/download_slot.h"
+#include "test_support.h"
+
+namespace orvik::sendal::test {
+namespace {
+
+fs::path tmp() { return fs::path(std::getenv("TMPDIR")); }
+
+std::string text_of(const Result<Json>& answer) {
+  return answer ? to_json_text(*answer) : "error: " + answer.error();
+}
+
+// Recording stand-ins for "cmd" and "xdg-open", first on PATH. Each waits for the file "go" in
+// the record folder, then writes its arguments (one per line, in brackets) and a copy of the
+// file it was handed, so a test can change the download before the installer opens it.
+class UpdateInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(tmp() / "orvik-update");
+    records = fresh_folder("records-");
+    fakes = fresh_folder("fakes-");
+    for (const char* name : {"cmd", "xdg-open"}) {
+      write_file(fakes / name,
+                 "#!/bin/sh\nrec=\"$ORVIK_TEST_RECORDS/$(basename \"$0\").$$\"\n"
+                 "while [ ! -e \"$ORVIK_TEST_RECORDS/go\" ]; do sleep 0.01; done\n"
+                 "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; [ -f \"$a\" ] && cat \"$a\" > "
+                 "\"$rec.content\"; done > \"$rec.tmp\"\n"
+                 "mv \"$rec.tmp\" \"$rec\"\n");
+      fs::permissions(fakes / name, fs::perms::owner_all);
+    }
+    saved_path = std::getenv("PATH");
+    ::setenv("PATH", (fakes.string() + ":" + saved_path).c_str(), 1);
+    ::setenv("ORVIK_TEST_RECORDS", records.c_str(), 1);
+    ::setenv("ORVIK_TEST_RECORD", (records / "appimage").c_str(), 1);
+    write_file(records / "go", "");
+  }
+  void TearDown() override { ::setenv("PATH", saved_path.c_str(), 1); }
+
+  // The records of `program` so far, each its argument lines.
+  std::vector<std::string> records_of(const std::string& program) const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(records)) {
+      const auto name = entry.path().filename().string();
+      if (name.starts_with(program + ".") &&
+          name.find_first_not_of("0123456789", program.size() + 1) == std::string::npos) {
+        found.push_back(read_file(entry.path()));
+      }
+    }
+    return found;
+  }
+  std::string content_of(const std::string& program) const {
+    for (const auto& entry : fs::directory_iterator(records)) {
+      if (entry.path().extension() == ".content" &&
+          entry.path().filename().string().starts_with(program + ".")) {
+        return read_file(entry.path());
+      }
+    }
+    return {};
+  }
+
+  bool exited() const { return d.app->exit_code() == 0; }
+  std::optional<fs::path> slot_of_path() const { return d.app->states().get<UpdateSlot>()->lock()->path; }
+
+  DownloadApp d = make_download_app(signers().keys());
+  fs::path records, fakes;
+  std::string saved_path;
+};
+
+// The copy that was started: a fresh private folder beside the download, the download's name.
+void expect_private_copy_of(const std::string& started, const fs::path& download) {
+  const fs::path copy(started);
+  EXPECT_EQ(copy.filename(), download.filename());
+  EXPECT_EQ(copy.parent_path().parent_path(), download.parent_path());
+  EXPECT_NE(copy.parent_path(), download.parent_path());
+  EXPECT_EQ(fs::status(copy.parent_path()).permissions(), fs::perms::owner_all);
+}
+
+TEST_F(UpdateInstall, WindowsInstallersGoThroughCmdStartWithTheUpdateSwitches) {
+  const auto& s = signers();
+  const auto pe = read_file(make_pe(fresh_folder("pe-"), "x.exe", s.leaf_cert, s.leaf_key));
+  for (const std::string name : {"../../Setup (1).EXE", "SETUP.MSI"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(records / "cmd");
+    auto path = d.download("orvik_update_begin", name, pe, pe.size(), 1000);
+    ASSERT_TRUE(path) << path.error();
+    auto installed = d.invoke("orvik_update_install");
+    ASSERT_TRUE(installed) << installed.error();
+    EXPECT_EQ(*installed, *path);
+    EXPECT_EQ(slot_of_path(), fs::path(path->get<std::string>()));
+  }
+  ASSERT_TRUE(eventually([&] { return records_of("cmd").size() == 2; }));
+  for (const auto& record : records_of("cmd")) {
+    const auto lines = record.substr(0, record.size());
+    EXPECT_TRUE(lines.starts_with("[/C]\n[start]\n[]\n[" + (tmp() / "orvik-update").string() + "/install-"))
+        << lines;
+    EXPECT_TRUE(lines.ends_with("]\n[/S]\n[/UPDATE]\n[/R]\n")) << lines;
+  }
+  EXPECT_EQ(content_of("cmd"), pe);
+  EXPECT_TRUE(eventually([&] { return exited(); }));
+}
+
+TEST_F(UpdateInstall, AnswersBeforeTheApplicationExitsAndTheExitFollows) {
+  const auto deb = make_deb(fresh_folder("deb-"), "tool.deb", "xz");
+  sign_deb(deb, signers().publisher);
+  ASSERT_TRUE(d.download("orvik_update_begin", "tool.deb", read_file(deb)));
+  ASSERT_TRUE(d.invoke("orvik_update_install"));
+  EXPECT_FALSE(d.app->exit_code());
+  // A begin during the countdown is served, and the exit still comes.
+  EXPECT_TRUE(d.invoke("orvik_update_begin", {{"filename", "next.exe"}}));
+  EXPECT_TRUE(eventually([&] { return exited(); }));
+}
+
+TEST_F(UpdateInstall, DebianPackagesAreHandedToXdgOpenAndAppImagesRunThemselves) {
+  const auto& s = signers();
+  const auto dir = fresh_folder("kinds-");
+  const auto deb = make_deb(dir, "tool.deb", "gzip");
+  sign_deb(deb, s.publisher);
+  ASSERT_TRUE(d.download("orvik_update_begin", "tool.deb", read_file(deb)));
+  ASSERT_TRUE(d.invoke("orvik_update_install"));
+  ASSERT_TRUE(eventually([&] { return records_of("xdg-open").size() == 1; }));
+  const auto opened = records_of("xdg-open")[0];
+  expect_private_copy_of(opened.substr(1, opened.size() - 3), tmp() / "orvik-update" / "tool.deb");
+  EXPECT_EQ(content_of("xdg-open"), read_file(deb));
+
+  const auto appimage = make_appimage(dir, "Tool.AppImage", s.publisher);
+  auto path = d.download("orvik_update_begin", "Tool.AppImage", read_file(appimage));
+  ASSERT_TRUE(path);
+  ASSERT_TRUE(d.invoke("orvik_update_install"));
+  ASSERT_TRUE(eventually([&] { return fs::exists(records / "appimage"); }));
+  const auto ran = read_file(records / "appimage");
+  const fs::path started = ran.substr(0, ran.size() - 1);
+  expect_private_copy_of(started, path->get<std::string>());
+  EXPECT_EQ(fs::status(started).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  EXPECT_EQ(fs::status(path->get<std::string>()).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_TRUE(records_of("cmd").empty());
+}
+
+TEST_F(UpdateInstall, AProgramThatCannotStartIsReportedAndTheShellRunsOn) {
+  const auto deb = make_deb(fresh_folder("deb-"), "tool.deb", "xz");
+  sign_deb(deb, signers().publisher);
+  ASSERT_TRUE(d.download("orvik_update_begin", "tool.deb", read_file(deb)));
+  // Only the checker is left on PATH.
+  const auto bare = fresh_folder("bare-");
+  fs::create_symlink(*platform::find_program("gpgv"), bare / "gpgv");
+  ::setenv("PATH", bare.c_str(), 1);
+  EXPECT_EQ(text_of(d.invoke("orvik_update_install")),
+            "error: Failed to start installer: No such file or directory (os error 2)");
+  EXPECT_TRUE(slot_of_path());
+  EXPECT_FALSE(d.app->exit_code());
+}
+
+TEST_F(UpdateInstall, SizeAndSignatureChecksComeBeforeAnyStart) {
+  const auto& s = signers();
+  const auto dir = fresh_folder("sizes-");
+  const auto signed_deb = make_deb(dir, "good.deb", "xz");
+  sign_deb(signed_deb, s.publisher);
+  const auto unsigned_deb = make_deb(dir, "plain.deb", "xz");
+  const auto bytes = std::string(1000, 'x');
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+    std::string expected;
+  } cases[] = {
+      {"nothing begun", [] {}, "error: no download in progress"},
+      {"begin without a chunk",
+       [&] {
+         d.invoke("orvik_update_begin", {{"filename", "a.deb"}});
+       },
+       "error: incomplete download"},
+      {"empty with total 0", [&] { d.download("orvik_update_begin", "a.deb", "", 0); },
+       "error: incomplete download"},
+      {"900 of 1000 announced", [&] { d.download("orvik_update_begin", "a.deb", bytes.substr(100), 1000); },
+       "error: size mismatch"},
+      {"1100 of 1000 announced",
+       [&] { d.download("orvik_update_begin", "a.deb", bytes + bytes.substr(900), 1000); },
+       "error: size mismatch"},
+      {"the file shortened outside",
+       [&] {
+         auto path = d.download("orvik_update_begin", "a.deb", bytes, 1000);
+         fs::resize_file(path->get<std::string>(), 900);
+       },
+       "error: incomplete download"},
+      {"the file replaced by a link",
+       [&] {
+         auto path = d.download("orvik_update_begin", "b.deb", read_file(signed_deb));
+         fs::remove(path->get<std::string>());
+         fs::create_symlink(signed_deb, path->get<std::string>());
+       },
+       "error: incomplete download"},
+      {"unsigned", [&] { d.download("orvik_update_begin", "a.deb", read_file(unsigned_deb)); },
+       "error: installer signature not verified: no signature"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    EXPECT_EQ(text_of(d.invoke("orvik_update_install")), c.expected);
+  }
+  // Failed checks start nothing, leave no copy and keep the download.
+  ::usleep(100000);
+  EXPECT_TRUE(records_of("xdg-open").empty());
+  EXPECT_FALSE(d.app->exit_code());
+  for (const auto& entry : fs::directory_iterator(tmp() / "orvik-update")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("install-")) << entry.path();
+  }
+  EXPECT_TRUE(fs::exists(tmp() / "orvik-update" / "a.deb"));
+}
+
+// A begin with the same name truncates and refills the download after its check; the installer,
+// which opens its file only later, must still get what was checked.
+TEST_F(UpdateInstall, ABeginAfterTheCheckNeverChangesWhatIsStarted) {
+  const auto deb = make_deb(fresh_folder("deb-"), "tool.deb", "xz");
+  sign_deb(deb, signers().publisher);
+  fs::remove(records / "go");
+  ASSERT_TRUE(d.download("orvik_update_begin", "tool.deb", read_file(deb)));
+  ASSERT_TRUE(d.invoke("orvik_update_install"));
+  ASSERT_TRUE(d.download("orvik_update_begin", "tool.deb", "something else entirely"));
+  write_file(records / "go", "");
+  ASSERT_TRUE(eventually([&] { return records_of("xdg-open").size() == 1; }));
+  EXPECT_EQ(content_of("xdg-open"), read_file(deb));
+}
+
+// Runs in a process of its own: with a file-size limit and SIGXFSZ ignored, the second chunk's
+// write stops part-way and then fails.
+[[noreturn]] void chunk_write_fails_part_way() {
+  auto d = make_download_app(InstallerKeys{});
+  auto fails = [](const std::string& what) {
+    std::cerr << what << std::endl;
+    std::_Exit(1);
+  };
+  auto path = d.invoke("orvik_update_begin", {{"filename", "a.exe"}});
+  if (!path) fails(path.error());
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{4096, 4096};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) fails("setrlimit");
+  const std::string chunk(3000, 'x');
+  if (text_of(d.invoke("orvik_update_chunk", {{"data", base64(chunk)}})) != "3000") fails("first chunk");
+  const auto second = text_of(d.invoke("orvik_update_chunk", {{"data", base64(chunk)}}));
+  if (second != "error: File too large (os error 27)") fails("second chunk: " + second);
+  if (fs::file_size(path->get<std::string>()) != 4096) fails("the partial write did not lengthen the file");
+  if (d.app->states().get<UpdateSlot>()->lock()->written != 3000) fails("written changed");
+  if (d.app->emitted().size() != 1) fails("a failed chunk reported progress");
+  const auto install = text_of(d.invoke("orvik_update_install"));
+  if (install != "error: incomplete download") fails("install: " + install);
+  std::_Exit(0);
+}
+
+TEST(ChunkWriteFailure, LeavesWrittenAsItWasAndTheInstallRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(chunk_write_fails_part_way(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace orvik::sendal::test
