@@ -1,0 +1,42 @@
+// The program's entry: build the context on the start-up thread, take the bundle identifier as
+// the program's identity, choose the start address and hand the set-up step and the dispatcher
+// to the framework, whose event loop then owns this thread.
+#include <orvik/build_settings.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/gtk/run_gtk_app.h"
+#include "main/app_name.h"
+#include "main/app_setup.h"
+#include "main/command_line.h"
+#include "main/config/app_context.h"
+#include "main/config/embedded_assets.h"
+#include "main/dispatcher.h"
+#include "main/launch_context.h"
+#include "main/shell_settings.h"
+#include "main/startup.h"
+
+int main(int argc, char** argv) {
+  using namespace orvik;
+  const std::vector<std::string> args(argv, argv + argc);
+
+  std::optional<config::AppContext> context;
+  shell::run_on_startup_thread([&] { context = config::build_app_context(config::embedded_assets()); });
+  shell::set_identity(context->identifier);
+
+  // The two sign-in modes (shell::command_line_mode) are answered here, before anything of the
+  // windows is set up.
+
+  shell::set_render_environment();
+  const shell::ShellSettings settings = shell::build_shell_settings();
+  shell::LaunchContext launch{shell::localized_app_name(), shell::choose_start_url(args, settings.panel_url)};
+
+  framework::AppConfig app = config::framework_app_config(*context);
+  app.setup = [launch = std::move(launch), settings](const framework::AppHandle& handle) {
+    return shell::app_setup(handle, launch, settings);
+  };
+  app.handler = shell::dispatch_command;
+  return framework::run_gtk_app(std::move(app));
+}
