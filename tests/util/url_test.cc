@@ -32,7 +32,13 @@ const std::vector<AcceptedCase> accepted_cases{
     {"https://127.0.0.1:9/x", "https://127.0.0.1:9/x", "127.0.0.1", 9},
     {"https://0x7f.1/", "https://127.0.0.1/", "127.0.0.1", std::nullopt},
     {"https://2130706433/", "https://127.0.0.1/", "127.0.0.1", std::nullopt},
+    {"https://01.02.03.04/", "https://1.2.3.4/", "1.2.3.4", std::nullopt},
+    {"https://1.2.3/", "https://1.2.0.3/", "1.2.0.3", std::nullopt},
     {"https://[0:0::1]:8443/", "https://[::1]:8443/", "[::1]", 8443},
+    {"https://[1:0:0:2:0:0:0:3]/", "https://[1:0:0:2::3]/", "[1:0:0:2::3]", std::nullopt},
+    {"https://ex%41mple.COM./", "https://example.com./", "example.com.", std::nullopt},
+    {"https://fa\u00df.de/", "https://xn--fa-hia.de/", "xn--fa-hia.de", std::nullopt},
+    {"ws://panel.example:80/x", "ws://panel.example/x", "panel.example", std::nullopt},
     {"https://user:pa:ss@panel.example/", "https://user:pa%3Ass@panel.example/", "panel.example",
      std::nullopt},
     {"https://user:@panel.example/", "https://user@panel.example/", "panel.example", std::nullopt},
@@ -44,6 +50,8 @@ const std::vector<AcceptedCase> accepted_cases{
      std::nullopt},
     {"data:text/plain,hi", "data:text/plain,hi", std::nullopt, std::nullopt},
     {"about:blank", "about:blank", std::nullopt, std::nullopt},
+    {"mailto:a@panel.example", "mailto:a@panel.example", std::nullopt, std::nullopt},
+    {"foo://Panel.Example:1/x", "foo://Panel.Example:1/x", "Panel.Example", 1},
     {"file:///tmp/x", "file:///tmp/x", "", std::nullopt},
 };
 
