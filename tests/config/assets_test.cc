@@ -60,7 +60,8 @@ TEST(EmbeddedAssets, TableHoldsTheFourFilesCompressed) {
 }
 
 TEST(EmbeddedAssets, OtherKeysFindNothing) {
-  for (auto key : {"other.html", "Splash.html", "splash.html ", "/splash.html", "", "icon.ico", "splash.html/"})
+  for (auto key :
+       {"other.html", "Splash.html", "splash.html ", "/splash.html", "", "icon.ico", "splash.html/"})
     EXPECT_EQ(framework::find_asset(embedded_assets(), key), nullptr) << key;
 }
 
