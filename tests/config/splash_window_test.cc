@@ -2,6 +2,7 @@
 // on the embedded splash page at once; their pages report what they show, then the tests read
 // the reports.
 #include <gtest/gtest.h>
+#include <orvik/build_settings.h>
 
 #include <chrono>
 #include <cstdio>
@@ -33,29 +34,22 @@ const std::vector<LanguageCase> language_cases = {
     {"private-fa", "fa", nullptr},          {"private-en", "en", nullptr},
     {"private-ar-sa", "ar-SA", nullptr},    {"private-empty-en", "", "en-GB"},
     {"private-empty-none", "", ""},         {"private-caps", "FA", "en-US"},
-    {"private-unset-fa", nullptr, "fa-IR"},
+    {"private-unset-fa", nullptr, "fa-IR"}, {"splash", "fa", nullptr},
 };
 
 const std::string icon_window_title = "orvik-config-icon-window";
 
-// Sets the languages before the page's script, and reports what the page shows once its font,
-// image and script are done.
-std::string init_script(const LanguageCase& c) {
-  std::string script;
-  if (!c.boot_language.is_null()) script += "window.__OV_LANG = " + c.boot_language.dump() + ";\n";
-  if (!c.browser_language.is_null()) {
-    script += "Object.defineProperty(Navigator.prototype, 'language', {get: () => " +
-              (c.browser_language == "" ? std::string("undefined") : c.browser_language.dump()) + "});\n";
-  }
-  script += R"js(
-if (window === window.top) window.addEventListener("load", () => document.fonts.ready.then(() => {
-  const h1 = document.getElementById("n"), img = document.querySelector("img.mark");
-  window.)js" +
-            std::string(framework::page_api::global_name) +
-            R"js(.core.invoke("report", {
-    label: )js" +
-            Json(c.label).dump() +
-            R"js(,
+// What every page reports once its font, image and script are done: what it shows, and the
+// answers it gets to the framework's application queries and to one shell command.
+constexpr char report_script[] = R"js(
+if (window === window.top) window.addEventListener("load", () => document.fonts.ready.then(async () => {
+  const api = window.API, h1 = document.getElementById("n"), img = document.querySelector("img.mark");
+  const ask = (cmd) => api.core.invoke(cmd).then((ok) => ({ok}), (error) => ({error: String(error)}));
+  const answers = [];
+  for (const cmd of ["plugin:app|name", "plugin:app|version", "plugin:app|identifier", "orvik_app_ready"])
+    answers.push(await ask(cmd));
+  api.core.invoke("report", {
+    label: LABEL, answers,
     lang: document.documentElement.lang, dir: document.documentElement.dir,
     heading: h1.textContent, sub_line: document.getElementById("e").textContent, title: document.title,
     letter_spacing: getComputedStyle(h1).letterSpacing,
@@ -64,7 +58,19 @@ if (window === window.top) window.addEventListener("load", () => document.fonts.
   });
 }));
 )js";
-  return script;
+
+// Sets the languages before the page's script runs, then adds the report.
+std::string init_script(const LanguageCase& c) {
+  std::string script;
+  if (!c.boot_language.is_null()) script += "window.__OV_LANG = " + c.boot_language.dump() + ";\n";
+  if (!c.browser_language.is_null()) {
+    script += "Object.defineProperty(Navigator.prototype, 'language', {get: () => " +
+              (c.browser_language == "" ? std::string("undefined") : c.browser_language.dump()) + "});\n";
+  }
+  std::string report = report_script;
+  report.replace(report.find("API"), 3, framework::page_api::global_name);
+  report.replace(report.find("LABEL"), 5, Json(c.label).dump());
+  return script + report;
 }
 
 std::mutex reports_mutex;
@@ -149,11 +155,12 @@ TEST(SplashWindow, LanguageRule) {
       {"private-empty-none", persian()},
       {"private-caps", persian()},
       {"private-unset-fa", persian()},
+      {"splash", persian()},
   };
   for (const auto& [label, shown] : expected) {
     SCOPED_TRACE(label);
     Json seen = report(label);
-    for (auto key : {"label", "font_loaded", "mark_width"}) seen.erase(key);
+    for (auto key : {"label", "font_loaded", "mark_width", "answers"}) seen.erase(key);
     EXPECT_EQ(seen, shown);
   }
 }
@@ -163,6 +170,22 @@ TEST(SplashWindow, PageLoadsItsFontAndMarkFromTheEmbeddedAssets) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(report(c.label).value("font_loaded", false), true);
     EXPECT_EQ(report(c.label).value("mark_width", 0), 256);
+  }
+}
+
+// The permission check in a real web view: local content in a "private-*" window reaches the
+// framework's queries and the dispatcher; in the splash window it reaches nothing.
+TEST(SplashWindow, PagesAskTheApplicationOnTheGrantsOfTheirWindow) {
+  Json granted = Json::array({{{"ok", build::product_name}},
+                              {{"ok", "9.11.0"}},
+                              {{"ok", build::identifier}},
+                              {{"error", "Command orvik_app_ready not found"}}});
+  Json refused = Json::array();
+  for (auto cmd : {"plugin:app|name", "plugin:app|version", "plugin:app|identifier", "orvik_app_ready"})
+    refused.push_back({{"error", std::string("Command ") + cmd + " not allowed by ACL"}});
+  for (const auto& c : language_cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(report(c.label).value("answers", Json()), c.label == "splash" ? refused : granted);
   }
 }
 
