@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 
 #include "util/text.h"
@@ -23,7 +24,7 @@ constexpr std::array<ShortEscape, 5> short_escapes{{
     {U'\n', "\\n"},
 }};
 
-bool is_ascii_digit(std::string_view rest) {
+bool starts_with_digit(std::string_view rest) {
   return !rest.empty() && rest.front() >= '0' && rest.front() <= '9';
 }
 
@@ -44,13 +45,11 @@ std::string quote_literal(std::string_view text, bool (*needs_unicode_escape)(ch
     Utf8Char next = read_utf8_char(text);
     std::string_view written = next.valid ? text.substr(0, next.size) : "\uFFFD";
     text.remove_prefix(next.size);
-    const ShortEscape* escape = nullptr;
-    for (const ShortEscape& candidate : short_escapes)
-      if (candidate.code_point == next.code_point) escape = &candidate;
-    if (escape)
+    auto escape = std::ranges::find(short_escapes, next.code_point, &ShortEscape::code_point);
+    if (escape != short_escapes.end())
       literal += escape->written;
     else if (next.code_point == 0)
-      literal += is_ascii_digit(text) ? "\\x00" : "\\0";
+      literal += starts_with_digit(text) ? "\\x00" : "\\0";
     else if (needs_unicode_escape(next.code_point))
       literal += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(next.code_point));
     else
@@ -86,10 +85,8 @@ std::string escape_html(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
   for (char character : text) {
-    const HtmlReference* match = nullptr;
-    for (const HtmlReference& candidate : html_references)
-      if (candidate.character == character) match = &candidate;
-    if (match)
+    auto match = std::ranges::find(html_references, character, &HtmlReference::character);
+    if (match != html_references.end())
       escaped += match->reference;
     else
       escaped += character;

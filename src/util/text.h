@@ -27,4 +27,7 @@ struct Utf8Char {
 };
 Utf8Char read_utf8_char(std::string_view bytes);
 
+// Appends the UTF-8 form of `code_point` (a Unicode scalar value) to `out`.
+void append_utf8(std::string& out, char32_t code_point);
+
 }  // namespace orvik
