@@ -31,6 +31,8 @@ set(ORVIK_AUTHENTICODE_LEAF_SHA256 "" CACHE STRING "SHA-256 of the Authenticode 
 # Test builds only: a CA that the local test service's certificate chains to. Release builds
 # leave it empty and trust only the system's authorities.
 set(ORVIK_TEST_CA_FILE "" CACHE FILEPATH "Extra trusted CA for a local test service (never in releases)")
+set(ORVIK_TEST_CERTIFICATE_FILE "" CACHE FILEPATH
+  "The local test service's server certificate, which web views trust on 127.0.0.1 (never in releases)")
 
 set(_orvik_editions work remote-desktop file-manager terminal system-monitor pc-optimizer security-suite)
 if(NOT ORVIK_EDITION IN_LIST _orvik_editions)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A local HTTPS service for tests: plays the sign-in endpoints and serves static pages.
 
-It listens on 127.0.0.1 only, on a port the system picks, and prints its origin
+It listens on 127.0.0.1 only, on the port --port names or else one the system picks, and prints its origin
 ("https://127.0.0.1:PORT") as the first line of standard output. It ends when its standard input
 reaches end of file (the test that started it went away) or on SIGTERM.
 
@@ -185,9 +185,9 @@ def make_handler(script, recorder, pages):
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, handler, context):
+    def __init__(self, handler, context, port=0):
         self.context = context
-        super().__init__(("127.0.0.1", 0), handler)
+        super().__init__(("127.0.0.1", port), handler)
 
     def get_request(self):
         sock, address = super().get_request()
@@ -214,6 +214,8 @@ def main():
     parser.add_argument("--record", help="JSONL file that receives every request")
     parser.add_argument("--pages", help="folder of static pages")
     parser.add_argument("--origin-file", help="also write the origin to this file")
+    parser.add_argument("--port", type=int, default=0,
+                        help="listen on this port (a program built for a fixed origin); default: any")
     args = parser.parse_args()
 
     if args.make_certs:
@@ -224,7 +226,7 @@ def main():
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
-    server = Server(make_handler(Script(args.script), Recorder(args.record), args.pages), context)
+    server = Server(make_handler(Script(args.script), Recorder(args.record), args.pages), context, args.port)
     origin = "https://127.0.0.1:%d" % server.server_address[1]
     if args.origin_file:
         pathlib.Path(args.origin_file).write_text(origin + "\n")

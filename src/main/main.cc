@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
   shell::LaunchContext launch{shell::localized_app_name(), shell::choose_start_url(args, settings.panel_url)};
 
   framework::AppConfig app = config::framework_app_config(*context);
+  // Empty in release builds: their pages trust only the system's authorities.
+  app.test_certificate_file = build::test_certificate_file;
   app.setup = [launch = std::move(launch), settings](const framework::AppHandle& handle) {
     return shell::app_setup(handle, launch, settings);
   };
