@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -28,34 +29,10 @@ class RecordSax : public nlohmann::json_sax<Json> {
  public:
   bool null() override { return scalar(); }
   bool boolean(bool) override { return scalar(); }
-  bool number_integer(number_integer_t value) override {
-    if (depth_ != 1) return depth_ > 1;
-    switch (current_field()) {
-      case Field::updated_at:
-        record_.updated_at = value;
-        return true;
-      case Field::skipped:
-        return true;
-      default:
-        return false;
-    }
-  }
+  bool number_integer(number_integer_t value) override { return integer(value, std::nullopt); }
   bool number_unsigned(number_unsigned_t value) override {
-    if (depth_ != 1) return depth_ > 1;
-    switch (current_field()) {
-      case Field::v:
-        if (value > std::numeric_limits<std::uint8_t>::max()) return false;
-        record_.v = static_cast<std::uint8_t>(value);
-        return true;
-      case Field::updated_at:
-        if (value > static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max())) return false;
-        record_.updated_at = static_cast<std::int64_t>(value);
-        return true;
-      case Field::skipped:
-        return true;
-      default:
-        return false;
-    }
+    constexpr auto signed_max = static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max());
+    return integer(value <= signed_max ? std::optional<std::int64_t>(value) : std::nullopt, value);
   }
   // Fractions, exponents and integers too large for 64 bits all arrive here.
   bool number_float(number_float_t, const string_t&) override { return scalar(); }
@@ -112,6 +89,25 @@ class RecordSax : public nlohmann::json_sax<Json> {
       return Field::v;  // any type is wrong past the fourth element
     }
     return array_fields[elements_++];
+  }
+
+  // A JSON integer, as it fits a signed and an unsigned 64-bit number.
+  bool integer(std::optional<std::int64_t> as_signed, std::optional<std::uint64_t> as_unsigned) {
+    if (depth_ != 1) return depth_ > 1;
+    switch (current_field()) {
+      case Field::v:
+        if (!as_unsigned || *as_unsigned > std::numeric_limits<std::uint8_t>::max()) return false;
+        record_.v = static_cast<std::uint8_t>(*as_unsigned);
+        return true;
+      case Field::updated_at:
+        if (!as_signed) return false;
+        record_.updated_at = *as_signed;
+        return true;
+      case Field::skipped:
+        return true;
+      default:
+        return false;
+    }
   }
 
   // A value with no place in the record: wrong inside the record's own fields, fine when skipped.

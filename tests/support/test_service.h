@@ -1,7 +1,7 @@
 // The local HTTPS test service (scripts/test-service/test_service.py) for tests.
 //
 //   orvik::testing::TestService service;                 // its own port on 127.0.0.1
-//   service.script("/api/sso/ticket", {{.status = 200, .body = R"({"ticket":"...")"}});
+//   service.script("/api/sso/ticket", {reply(200, R"({"ticket":"..."})")});
 //   ... point the code under test at service.origin(), trusting service.ca_file() ...
 //   auto requests = service.requests();                  // method, path, headers, body
 //
@@ -31,6 +31,9 @@ struct ScriptedAnswer {
   std::optional<int> stall_after;  // send this many body bytes, then wait stall_ms before the rest
   int stall_ms = 0;
 };
+
+// A reply with `status` and `body` and nothing else scripted.
+ScriptedAnswer reply(int status, std::string body);
 
 struct RecordedRequest {
   std::string method;

@@ -33,6 +33,7 @@ struct HttpReply::Transfer {
   CURL* easy = nullptr;
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   HttpClientSettings settings;
+  std::optional<Clock::time_point> client_deadline;
   Clock::time_point started = Clock::now();
   bool head_complete = false;
   bool finished = false;
@@ -187,9 +188,13 @@ std::expected<std::string, BodyFailure> HttpReply::read_body() {
   std::optional<Clock::time_point> deadline;
   if (transfer.settings.body_timeout) deadline = Clock::now() + *transfer.settings.body_timeout;
   deadline = Transfer::earliest(deadline, transfer.total_deadline());
-  bool complete = transfer.drive([&] { return transfer.finished; }, deadline);
-  if (!complete || transfer.result != CURLE_OK) return std::unexpected(BodyFailure::unreadable);
-  return std::move(transfer.body);
+  auto cut_off = transfer.client_deadline;
+  bool complete = transfer.drive([&] { return transfer.finished; }, Transfer::earliest(deadline, cut_off));
+  if (complete && transfer.result == CURLE_OK) return std::move(transfer.body);
+  if (cut_off && Clock::now() >= *cut_off && (!deadline || *cut_off <= *deadline)) {
+    return std::unexpected(BodyFailure::past_deadline);
+  }
+  return std::unexpected(BodyFailure::unreadable);
 }
 
 SigninHttpClient::SigninHttpClient(SigninService service, HttpClientSettings settings)
@@ -198,6 +203,7 @@ SigninHttpClient::SigninHttpClient(SigninService service, HttpClientSettings set
 std::expected<HttpReply, SendFailure> SigninHttpClient::post_json(
     std::string_view path, const Json& body, std::optional<std::string_view> bearer_token) {
   if (bearer_token && !is_sendable_header_value(*bearer_token)) return std::unexpected(SendFailure::not_sent);
+  if (deadline_ && Clock::now() >= *deadline_) return std::unexpected(SendFailure::not_sent);
   init_curl_once();
   auto transfer = std::make_unique<HttpReply::Transfer>();
   transfer->multi = curl_multi_init();
@@ -205,6 +211,7 @@ std::expected<HttpReply, SendFailure> SigninHttpClient::post_json(
   if (!transfer->multi || !transfer->easy) return std::unexpected(SendFailure::not_sent);
   transfer->headers = request_headers(bearer_token);
   transfer->settings = settings_;
+  transfer->client_deadline = deadline_;
   if (!apply_settings(transfer->easy, settings_)) {
     curl_easy_reset(transfer->easy);
     transfer->settings = default_client_settings();
@@ -218,6 +225,7 @@ std::expected<HttpReply, SendFailure> SigninHttpClient::post_json(
   std::optional<Clock::time_point> deadline;
   if (transfer->settings.head_timeout) deadline = transfer->started + *transfer->settings.head_timeout;
   deadline = HttpReply::Transfer::earliest(deadline, transfer->total_deadline());
+  deadline = HttpReply::Transfer::earliest(deadline, deadline_);
   HttpReply::Transfer& running = *transfer;
   if (!running.drive([&] { return running.head_complete; }, deadline))
     return std::unexpected(SendFailure::not_sent);

@@ -25,7 +25,11 @@ SsoResult<Json> read_json_response(HttpReply& reply) {
   if (status == 401 || status == 403) return std::unexpected(SsoErrorKind::Rejected);
   if (status < 200 || status > 299) return std::unexpected(SsoErrorKind::Failed);
   auto body = reply.read_body();
-  if (!body) return std::unexpected(SsoErrorKind::BadResponse);
+  if (!body) {
+    // Cut off by the caller's deadline, the reply was never completed rather than bad.
+    return std::unexpected(body.error() == BodyFailure::past_deadline ? SsoErrorKind::Failed
+                                                                      : SsoErrorKind::BadResponse);
+  }
   Json value = Json::parse(*body, nullptr, false);
   if (value.is_discarded()) return std::unexpected(SsoErrorKind::BadResponse);
   return value;

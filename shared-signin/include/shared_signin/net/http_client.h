@@ -31,7 +31,10 @@ HttpClientSettings signin_client_settings();
 HttpClientSettings default_client_settings();
 
 enum class SendFailure { not_sent };
-enum class BodyFailure { unreadable };
+enum class BodyFailure {
+  unreadable,     // a read error, the body time-out, or the connection closed early
+  past_deadline,  // the client's deadline came first
+};
 
 // A reply whose head has arrived. Move-only; dropping it abandons the rest of the transfer.
 class HttpReply {
@@ -60,12 +63,17 @@ class SigninHttpClient {
   std::expected<HttpReply, SendFailure> post_json(std::string_view path, const Json& body,
                                                   std::optional<std::string_view> bearer_token = {});
 
+  // From now on a request that would start or end after `deadline` fails: not sent, or its body
+  // past_deadline. For work that must be over while it still holds the device lock.
+  void set_deadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+
   const SigninService& service() const { return service_; }
   const HttpClientSettings& settings() const { return settings_; }
 
  private:
   SigninService service_;
   HttpClientSettings settings_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 // The client for `service` with the sign-in settings; the client library's defaults when a

@@ -12,7 +12,7 @@ namespace orvik::shared_signin {
 
 enum class SsoErrorKind {
   Rejected,     // status 401 or 403
-  Failed,       // not sent, no head in time, or another status outside 200-299
+  Failed,       // not sent, no head in time, another status outside 200-299, or past the deadline
   BadResponse,  // 2xx, but the body is no JSON value in time or lacks a needed field
 };
 
