@@ -148,14 +148,17 @@ TEST_F(DownloadCommands, APlantedLinkFileOrForeignFolderIsNeverUsed) {
   const auto victim = fresh_folder("victim-");
   write_file(victim / "a.exe", "precious");
   const auto folder = tmp() / "orvik-update";
-  const std::function<void()> plants[] = {
+  std::vector<std::function<void()>> plants{
       [&] { fs::create_directory_symlink(victim, folder); },
       [&] { write_file(folder, "a file"); },
-      [&] {
-        fs::create_directory(folder);
-        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-      },
   };
+  // Only root can make a folder that belongs to someone else.
+  if (::geteuid() == 0) {
+    plants.push_back([&] {
+      fs::create_directory(folder);
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    });
+  }
   for (const auto& plant : plants) {
     fs::remove_all(folder);
     plant();

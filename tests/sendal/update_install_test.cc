@@ -91,7 +91,6 @@ TEST_F(UpdateInstall, WindowsInstallersGoThroughCmdStartWithTheUpdateSwitches) {
   const auto pe = read_file(make_pe(fresh_folder("pe-"), "x.exe", s.leaf_cert, s.leaf_key));
   for (const std::string name : {"../../Setup (1).EXE", "SETUP.MSI"}) {
     SCOPED_TRACE(name);
-    fs::remove_all(records / "cmd");
     auto path = d.download("orvik_update_begin", name, pe, pe.size(), 1000);
     ASSERT_TRUE(path) << path.error();
     auto installed = d.invoke("orvik_update_install");
@@ -101,7 +100,7 @@ TEST_F(UpdateInstall, WindowsInstallersGoThroughCmdStartWithTheUpdateSwitches) {
   }
   ASSERT_TRUE(eventually([&] { return records_of("cmd").size() == 2; }));
   for (const auto& record : records_of("cmd")) {
-    const auto lines = record.substr(0, record.size());
+    const auto& lines = record;
     EXPECT_TRUE(lines.starts_with("[/C]\n[start]\n[]\n[" + (tmp() / "orvik-update").string() + "/install-"))
         << lines;
     EXPECT_TRUE(lines.ends_with("]\n[/S]\n[/UPDATE]\n[/R]\n")) << lines;
