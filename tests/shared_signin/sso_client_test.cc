@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "scoped_env.h"
 #include "shared_signin/net/sso_requests.h"
 #include "support/test_service.h"
 
@@ -25,6 +26,12 @@ std::string describe(const ReplyCase& c) { return std::to_string(c.status) + " "
 
 class SsoClient : public ::testing::Test {
  protected:
+  // A proxy set on the machine must not carry the loopback requests away.
+  SsoClient() {
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+      env_.set(name, std::nullopt);
+  }
+
   SigninService service_info() const { return {service_.origin(), service_.ca_file().string()}; }
 
   // The only request the service received.
@@ -63,6 +70,7 @@ class SsoClient : public ::testing::Test {
     return result;
   }
 
+  testing::ScopedEnv env_;
   TestService service_;
   SigninHttpClient client_ = signin_http_client(service_info());
 };
