@@ -1,0 +1,127 @@
+#include "sendal/catalogue/catalogue_install.h"
+
+#include <fcntl.h>
+
+#include <array>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "framework/runtime.h"
+#include "platform/os_error.h"
+#include "platform/process.h"
+#include "sendal/catalogue/taken_download.h"
+#include "sendal/file_io.h"
+#include "sendal/installer_name.h"
+#include "sendal/installer_signature.h"
+
+namespace orvik::sendal {
+namespace {
+
+enum class Run {
+  wait_then_delete,
+  wait_then_keep,
+  start_then_keep,
+};
+
+struct Route {
+  InstallerKind kind;
+  InstallerCommand (*command)(const std::filesystem::path& file);
+  Run run;
+  bool owner_executes;
+};
+
+bool names_msi(const std::filesystem::path& file) {
+  std::string name = file.filename().string();
+  if (name.size() < 4) return false;
+  std::string suffix = name.substr(name.size() - 4);
+  for (char& c : suffix) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return suffix == ".msi";
+}
+
+// "start" takes its first quoted argument as a window title, hence the empty one; "/wait" makes
+// it end only when the installer has, passing on its exit code.
+InstallerCommand windows_setup_command(const std::filesystem::path& file) {
+  std::vector<std::string> args{"/C", "start", "", "/wait"};
+  if (names_msi(file)) {
+    args.insert(args.end(), {"msiexec", "/i", file.string(), "/qn"});
+  } else {
+    args.insert(args.end(), {file.string(), "/S"});
+  }
+  return {"cmd", std::move(args)};
+}
+
+constexpr std::array<Route, 3> routes{{
+    {InstallerKind::windows_setup, windows_setup_command, Run::wait_then_delete, false},
+    {InstallerKind::deb, update_installer_command, Run::wait_then_keep, false},
+    {InstallerKind::appimage, update_installer_command, Run::start_then_keep, true},
+}};
+
+const Route& route_for(const std::filesystem::path& file) {
+  const auto kind = installer_kind(file.filename().string()).value_or(InstallerKind::deb);
+  for (const Route& route : routes) {
+    if (route.kind == kind) return route;
+  }
+  return routes[1];
+}
+
+Json exit_answer(int code) { return Json{{"exit", code}}; }
+
+// A shell's convention, so that the page can tell a killed installer from one that failed.
+int exit_code_of(const platform::ProcessExit& ended) {
+  constexpr int signal_base = 128;
+  if (ended.code) return *ended.code;
+  return signal_base + ended.signal.value_or(0);
+}
+
+bool is_complete(const TakenDownload& taken) {
+  auto file = open_file(taken.file, O_RDONLY | O_NONBLOCK);
+  if (!file) return false;
+  auto size = regular_file_size(file->get());
+  if (!size || *size == 0 || *size != taken.written) return false;
+  return taken.total == 0 || taken.total == taken.written;
+}
+
+}  // namespace
+
+InstallerCommand catalogue_installer_command(const std::filesystem::path& file) {
+  return route_for(file).command(file);
+}
+
+Result<Json> run_installer_task(const std::filesystem::path& file) {
+  const Route& route = route_for(file);
+  if (route.owner_executes) {
+    std::error_code error;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add,
+                                 error);
+    if (error) return fail(platform::os_error_text(error.value()));
+  }
+  const auto command = route.command(file);
+  const platform::ProcessOptions inherited{
+      .out = platform::Output::inherit, .err = platform::Output::inherit, .in = platform::Input::inherit};
+  if (route.run == Run::start_then_keep) {
+    auto started = platform::start_detached(command.program, command.args, inherited);
+    if (!started) return fail(started.error());
+    return exit_answer(0);
+  }
+  auto ended = platform::run_process(command.program, command.args, inherited);
+  if (!ended) return fail(ended.error());
+  if (route.run == Run::wait_then_delete) discard_taken_file(file);
+  return exit_answer(exit_code_of(*ended));
+}
+
+Result<Json> sendal_install_body(framework::Managed<CatalogueSlot>& slot, const InstallerKeys& keys) {
+  auto taken = take_catalogue_download(slot);
+  if (!taken) return fail(taken.error());
+  if (!is_complete(*taken)) {
+    discard_taken_file(taken->file);
+    return fail("incomplete download");
+  }
+  if (auto verified = verify_installer_signature(taken->file, keys); !verified) {
+    discard_taken_file(taken->file);
+    return fail(verified.error());
+  }
+  return framework::run_blocking([file = taken->file] { return run_installer_task(file); });
+}
+
+}  // namespace orvik::sendal

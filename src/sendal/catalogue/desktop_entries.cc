@@ -1,0 +1,138 @@
+#include "sendal/catalogue/desktop_entries.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/environment.h"
+#include "sendal/catalogue/product_word.h"
+
+namespace orvik::sendal {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char entry_group[] = "Desktop Entry";
+constexpr std::string_view entry_suffix = ".desktop";
+
+template <class T, void (*Free)(T*)>
+struct GFree {
+  void operator()(T* p) const { Free(p); }
+};
+using KeyFile = std::unique_ptr<GKeyFile, GFree<GKeyFile, g_key_file_free>>;
+
+void free_string(gchar* text) { g_free(text); }
+void free_strings(gchar** list) { g_strfreev(list); }
+using GText = std::unique_ptr<gchar, GFree<gchar, free_string>>;
+using GStrings = std::unique_ptr<gchar*, GFree<gchar*, free_strings>>;
+
+std::string string_key(GKeyFile* file, const char* key) {
+  GText value(g_key_file_get_string(file, entry_group, key, nullptr));
+  return value ? std::string(value.get()) : std::string();
+}
+
+// The folder of the Exec line's program, when it names one by an absolute path.
+std::string exec_folder(const std::string& exec) {
+  gchar** argv = nullptr;
+  if (exec.empty() || !g_shell_parse_argv(exec.c_str(), nullptr, &argv, nullptr)) return {};
+  GStrings args(argv);
+  const fs::path program(args.get()[0]);
+  if (!program.is_absolute()) return {};
+  return program.parent_path().string();
+}
+
+// The entry's program, or none when it is hidden, not an application or not a key file.
+std::optional<InstalledApp> read_entry(const fs::path& file, const std::string& id) {
+  KeyFile keys(g_key_file_new());
+  if (!g_key_file_load_from_file(keys.get(), file.c_str(), G_KEY_FILE_NONE, nullptr)) return std::nullopt;
+  if (string_key(keys.get(), "Type") != "Application") return std::nullopt;
+  if (g_key_file_get_boolean(keys.get(), entry_group, "Hidden", nullptr)) return std::nullopt;
+  std::string location = string_key(keys.get(), "Path");
+  if (location.empty()) location = exec_folder(string_key(keys.get(), "Exec"));
+  return InstalledApp{.key = id,
+                      .name = string_key(keys.get(), "Name"),
+                      .version = "",
+                      .location = std::move(location),
+                      .icon = string_key(keys.get(), "Icon")};
+}
+
+// The desktop-file ID: the path below the applications folder with "/" written as "-".
+std::string desktop_file_id(const fs::path& relative) {
+  std::string id = relative.generic_string();
+  std::replace(id.begin(), id.end(), '/', '-');
+  return id;
+}
+
+// Every entry below `folder` as (ID, file), sorted by ID so the list does not depend on the
+// order the file system lists them in.
+std::vector<std::pair<std::string, fs::path>> entries_in(const fs::path& folder) {
+  std::vector<std::pair<std::string, fs::path>> found;
+  std::error_code error;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+  for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+    const fs::path& file = it->path();
+    if (!file.filename().string().ends_with(entry_suffix)) continue;
+    std::error_code kind_error;
+    if (!fs::is_regular_file(file, kind_error)) continue;
+    found.emplace_back(desktop_file_id(file.lexically_relative(folder)), file);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::optional<fs::path> absolute_folder(const std::optional<std::string>& value) {
+  if (!value || value->empty()) return std::nullopt;
+  fs::path folder(*value);
+  if (!folder.is_absolute()) return std::nullopt;
+  return folder;
+}
+
+}  // namespace
+
+std::vector<fs::path> desktop_entry_folders() {
+  std::vector<fs::path> folders;
+  auto data_home = absolute_folder(platform::env_var("XDG_DATA_HOME"));
+  if (!data_home) {
+    if (auto home = absolute_folder(platform::env_var("HOME"))) data_home = *home / ".local" / "share";
+  }
+  if (data_home) folders.push_back(*data_home / "applications");
+
+  std::string data_dirs = platform::env_var("XDG_DATA_DIRS").value_or("");
+  if (data_dirs.empty()) data_dirs = "/usr/local/share:/usr/share";
+  std::string_view rest = data_dirs;
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    if (auto dir = absolute_folder(std::string(rest.substr(0, colon))))
+      folders.push_back(*dir / "applications");
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return folders;
+}
+
+std::vector<InstalledApp> list_desktop_entry_apps() {
+  std::vector<InstalledApp> apps;
+  std::set<std::string> seen;
+  for (const fs::path& folder : desktop_entry_folders()) {
+    for (const auto& [id, file] : entries_in(folder)) {
+      if (!seen.insert(id).second) continue;
+      auto app = read_entry(file, id);
+      if (app && mentions_orvik(app->name + " " + app->key)) apps.push_back(std::move(*app));
+    }
+  }
+  return apps;
+}
+
+Json list_installed_apps_task() {
+  Json list = Json::array();
+  for (const InstalledApp& app : list_desktop_entry_apps()) list.push_back(to_json(app));
+  return list;
+}
+
+}  // namespace orvik::sendal

@@ -1,0 +1,29 @@
+// The suite's installed programs as the desktop entries of this system name them.
+//
+// Entries are read from the "applications" folder of XDG_DATA_HOME (default ~/.local/share) and
+// then of each XDG_DATA_DIRS folder (default /usr/local/share:/usr/share), subfolders included.
+// A relative folder in either variable is ignored. The first entry of a desktop-file ID wins,
+// so a hidden one masks those after it. Entries that are hidden or not of type Application are
+// left out; the others are kept when their Name, a space and their ID mention the product.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "sendal/catalogue/installed_app.h"
+#include "util/json.h"
+
+namespace orvik::sendal {
+
+// The folders searched, in order, from the environment as it is now.
+std::vector<std::filesystem::path> desktop_entry_folders();
+
+// `key` the desktop-file ID, `name` the Name, `version` "" (an entry's Version is that of the
+// entry format), `location` the entry's Path or else the folder of an absolute Exec program,
+// `icon` the Icon value.
+std::vector<InstalledApp> list_desktop_entry_apps();
+
+// The list the page gets: the desktop entries' programs as JSON objects. Never fails.
+Json list_installed_apps_task();
+
+}  // namespace orvik::sendal

@@ -1,0 +1,268 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <future>
+
+#include "fake_program.h"
+#include "platform/environment.h"
+#include "sendal/catalogue/catalogue_install_commands.h"
+#include "sendal/download_commands.h"
+#include "sendal/download_slot.h"
+#include "test_support.h"
+
+namespace orvik::sendal::test {
+namespace {
+
+using orvik::test::Call;
+using orvik::test::FakeBin;
+using orvik::test::FakeProgram;
+
+fs::path sendal_folder() { return fs::path(std::getenv("TMPDIR")) / "orvik-sendal"; }
+
+std::string text_of(const Result<Json>& answer) {
+  return answer ? to_json_text(*answer) : "error: " + answer.error();
+}
+
+DownloadApp make_catalogue_app(const InstallerKeys& keys) {
+  auto table = std::make_shared<framework::CommandTable>();
+  register_catalogue_commands(*table);
+  register_catalogue_install_commands(*table, keys);
+  auto app = framework::testing::HeadlessApp::create(framework::AppConfig{
+      .handler = [table](framework::CommandCall& call) { return framework::dispatch(*table, call); }});
+  register_download_slots(*app);
+  return {app, table};
+}
+
+// Every file under the download folder, relative to it, in order.
+std::vector<std::string> files_left() {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(sendal_folder(), error), end; !error && it != end; ++it) {
+    if (it->is_regular_file())
+      files.push_back(it->path().lexically_relative(sendal_folder()).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Whether `file` is `name` alone in a fresh folder of the download folder.
+bool taken_aside(const fs::path& file, const std::string& name) {
+  return file.filename() == name && file.parent_path().parent_path() == sendal_folder() &&
+         file.parent_path().filename().string().starts_with("install-");
+}
+
+// A Windows installer signed by the publisher, made once; it is streamed under any name.
+const std::string& signed_setup() {
+  static const std::string bytes = [] {
+    const auto& s = signers();
+    return read_file(make_pe(fresh_folder("setup-"), "setup.exe", s.leaf_cert, s.leaf_key));
+  }();
+  return bytes;
+}
+
+Call operator+(Call head, const Call& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+// The argument of `call` that is the installer's file.
+std::string file_argument(const Call& call) {
+  auto file =
+      std::find_if(call.begin(), call.end(), [](const auto& a) { return a.find("/install-") != a.npos; });
+  return file == call.end() ? std::string() : *file;
+}
+
+class CatalogueInstall : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::remove_all(sendal_folder()); }
+
+  void download(const std::string& name, const std::string& bytes,
+                std::optional<std::uint64_t> total = {}) const {
+    ASSERT_TRUE(d.download("orvik_sendal_begin", name, bytes, total));
+  }
+  DownloadSlot slot() const { return *d.app->states().get<CatalogueSlot>()->lock(); }
+
+  FakeBin bin;
+  FakeProgram cmd = bin.add("cmd");
+  FakeProgram xdg_open = bin.add("xdg-open");
+  DownloadApp d = make_catalogue_app(signers().keys());
+};
+
+TEST_F(CatalogueInstall, WindowsInstallersRunThroughCmdAndWaitAndTheFileGoes) {
+  const struct {
+    std::string name;
+    Json kind;
+    int code;
+    std::string signal;
+    std::vector<std::string> tail;  // after "/C start "" /wait"; "FILE" stands for the file
+    std::string answer;
+  } cases[] = {
+      {"Setup.exe", nullptr, 0, "", {"FILE", "/S"}, R"({"exit":0})"},
+      {"Setup.EXE", "msi", 7, "", {"FILE", "/S"}, R"({"exit":7})"},
+      {"Tool.msi", "exe", 3, "", {"msiexec", "/i", "FILE", "/qn"}, R"({"exit":3})"},
+      {"Tool.MsI", nullptr, 0, "", {"msiexec", "/i", "FILE", "/qn"}, R"({"exit":0})"},
+      {"Killed.exe", nullptr, 0, "TERM", {"FILE", "/S"}, R"({"exit":143})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cmd.exit_with(c.code);
+    if (!c.signal.empty()) cmd.die_by(c.signal);
+    download(c.name, signed_setup());
+    Json args = Json::object();
+    if (!c.kind.is_null()) args["kind"] = c.kind;
+    EXPECT_EQ(text_of(d.invoke("orvik_sendal_install", args)), c.answer);
+
+    ASSERT_FALSE(cmd.calls().empty());
+    Call call = cmd.calls().back();
+    auto file = std::find(call.begin(), call.end(), file_argument(call));
+    ASSERT_NE(file, call.end());
+    EXPECT_TRUE(taken_aside(*file, c.name)) << *file;
+    *file = "FILE";
+    EXPECT_EQ(call, (Call{"/C", "start", "", "/wait"}) + c.tail);
+    EXPECT_EQ(files_left(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(sendal_folder())) << "the installer's folder goes with it";
+    EXPECT_FALSE(slot().path);
+  }
+}
+
+TEST_F(CatalogueInstall, CmdThatCannotBeStartedAnswersTheSystemTextAndKeepsTheFile) {
+  fs::remove(cmd.path());
+  download("Setup.exe", signed_setup());
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), "error: No such file or directory (os error 2)");
+  const auto left = files_left();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(taken_aside(sendal_folder() / left[0], "Setup.exe")) << left[0];
+  EXPECT_EQ(read_file(sendal_folder() / left[0]), signed_setup());
+  EXPECT_FALSE(slot().path);
+}
+
+TEST_F(CatalogueInstall, IncompleteDownloadsAreDeletedAndNothingRuns) {
+  const std::string bytes = signed_setup();
+  const struct {
+    const char* what;
+    std::string streamed;
+    std::optional<std::uint64_t> total;
+    std::string appended_outside;
+  } cases[] = {
+      {"nothing received", "", std::nullopt, ""},
+      {"nothing received of a known total", "", 0, ""},
+      {"total differs from written", bytes, bytes.size() + 1, ""},
+      {"file longer than written", bytes, std::nullopt, "tail"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    download("Setup.exe", c.streamed, c.total);
+    if (!c.appended_outside.empty()) {
+      write_file(sendal_folder() / "Setup.exe",
+                 read_file(sendal_folder() / "Setup.exe") + c.appended_outside);
+    }
+    EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), "error: incomplete download");
+    EXPECT_EQ(files_left(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(sendal_folder()));
+    EXPECT_FALSE(slot().path);
+  }
+  EXPECT_TRUE(cmd.calls().empty());
+}
+
+TEST_F(CatalogueInstall, AFileRemovedSinceBeginIsAnIncompleteDownload) {
+  download("Setup.exe", signed_setup());
+  fs::remove(sendal_folder() / "Setup.exe");
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), "error: incomplete download");
+  EXPECT_TRUE(fs::is_empty(sendal_folder()));
+}
+
+TEST_F(CatalogueInstall, AnInstallerWithoutThePublishersSignatureIsDeletedUnstarted) {
+  const auto& s = signers();
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"unsigned", read_file(make_pe(fresh_folder("pe-"), "plain.exe"))},
+      {"another signer", read_file(make_pe(fresh_folder("pe-"), "other.exe", s.other_cert, s.other_key))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    download("Setup.exe", c.bytes);
+    auto answer = d.invoke("orvik_sendal_install");
+    ASSERT_FALSE(answer);
+    EXPECT_TRUE(answer.error().starts_with("installer signature not verified: ")) << answer.error();
+    EXPECT_TRUE(fs::is_empty(sendal_folder()));
+    EXPECT_FALSE(slot().path);
+  }
+  EXPECT_TRUE(cmd.calls().empty());
+}
+
+TEST_F(CatalogueInstall, ASecondInstallFindsTheSlotEmptied) {
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), "error: no download in progress");
+  download("Setup.exe", signed_setup());
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), R"({"exit":0})");
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), "error: no download in progress");
+  EXPECT_EQ(cmd.calls().size(), 1u);
+}
+
+TEST_F(CatalogueInstall, ABeginWithTheSameNameDuringAnInstallChangesNothingOfIt) {
+  download("Setup.exe", signed_setup());
+  cmd.hold();
+  auto install = std::async(std::launch::async, [this] { return d.invoke("orvik_sendal_install"); });
+  ASSERT_TRUE(cmd.called());
+  const fs::path started = file_argument(cmd.calls()[0]);
+
+  ASSERT_TRUE(d.download("orvik_sendal_begin", "Setup.exe", "the next download"));
+  EXPECT_EQ(read_file(started), signed_setup());
+  EXPECT_EQ(read_file(sendal_folder() / "Setup.exe"), "the next download");
+
+  cmd.release();
+  EXPECT_EQ(text_of(install.get()), R"({"exit":0})");
+  EXPECT_FALSE(fs::exists(started));
+  EXPECT_EQ(files_left(), std::vector<std::string>{"Setup.exe"});
+  EXPECT_EQ(slot().path, sendal_folder() / "Setup.exe");
+  EXPECT_EQ(slot().written, std::string("the next download").size());
+}
+
+TEST_F(CatalogueInstall, APackageIsHandedToXdgOpenAndKept) {
+  const auto folder = fresh_folder("deb-");
+  const auto deb = make_deb(folder, "tool.deb", "xz");
+  sign_deb(deb, signers().publisher);
+  for (int code : {0, 5}) {
+    SCOPED_TRACE(code);
+    xdg_open.exit_with(code);
+    download("Tool_1.0.DEB", read_file(deb));
+    EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), fmt::format(R"({{"exit":{}}})", code));
+    ASSERT_FALSE(xdg_open.calls().empty());
+    const Call call = xdg_open.calls().back();
+    ASSERT_EQ(call.size(), 1u);
+    EXPECT_TRUE(taken_aside(call[0], "Tool_1.0.DEB")) << call[0];
+    EXPECT_EQ(read_file(call[0]), read_file(deb));
+  }
+  EXPECT_TRUE(cmd.calls().empty());
+}
+
+TEST_F(CatalogueInstall, AnAppImageIsStartedItselfAndKept) {
+  const auto folder = fresh_folder("appimage-");
+  const auto record = folder / "started";
+  ASSERT_TRUE(platform::set_env_var("ORVIK_TEST_RECORD", record.string()));
+  const auto image = make_appimage(folder, "tool.AppImage", signers().publisher);
+  download("Tool.AppImage", read_file(image));
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), R"({"exit":0})");
+  ASSERT_TRUE(eventually([&] { return fs::exists(record); }));
+  const fs::path started = read_file(record).substr(0, read_file(record).find('\n'));
+  EXPECT_TRUE(taken_aside(started, "Tool.AppImage")) << started;
+  EXPECT_EQ(read_file(started), read_file(image));
+  EXPECT_NE(fs::status(started).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_TRUE(cmd.calls().empty());
+  EXPECT_TRUE(xdg_open.calls().empty());
+}
+
+TEST_F(CatalogueInstall, AKindThatIsNotTextIsRefusedBeforeTheSlotIsTouched) {
+  download("Setup.exe", signed_setup());
+  auto answer = d.invoke("orvik_sendal_install", {{"kind", 5}});
+  ASSERT_FALSE(answer);
+  EXPECT_TRUE(answer.error().starts_with("invalid args `kind` for command `orvik_sendal_install`: "))
+      << answer.error();
+  EXPECT_EQ(slot().path, sendal_folder() / "Setup.exe");
+}
+
+}  // namespace
+}  // namespace orvik::sendal::test
