@@ -5,12 +5,14 @@
 #include "main/init_scripts.h"
 #include "main/offline_page.h"
 #include "main/windows.h"
+#include "sendal/download_slot.h"
 
 namespace orvik::shell {
 
 Status app_setup(const framework::AppHandle& app, LaunchContext launch, const ShellSettings& settings,
                  const SetupHooks& hooks) {
-  // The families register their managed states here, each in its own edition.
+  sendal::register_download_slots(*app);
+  // The tool families register their managed states here, each in its own edition.
 
   // The sign-in hand-off chooses the first address from start_url once it exists; the start
   // address itself stays what the scripts, the offline page and the watchers use.

@@ -3,6 +3,7 @@
 #include "main/gate_commands.h"
 #include "main/speech.h"
 #include "main/window_commands.h"
+#include "sendal/download_commands.h"
 
 namespace orvik::shell {
 
@@ -11,6 +12,8 @@ framework::CommandTable make_command_table(const ShellSettings& settings) {
   register_window_commands(table, settings);
   register_gate_commands(table, settings.panel_url);
   register_speech_commands(table);
+  sendal::register_update_commands(table);
+  sendal::register_catalogue_commands(table);
   return table;
 }
 

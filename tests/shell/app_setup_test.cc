@@ -4,6 +4,7 @@
 
 #include "fake_programs.h"
 #include "framework/testing/headless.h"
+#include "sendal/download_slot.h"
 #include "shell_app.h"
 
 namespace orvik::shell {
@@ -79,6 +80,15 @@ TEST_F(AppSetup, BuildsBothWindowsWithEverySetting) {
   EXPECT_EQ(main->operations(), (std::vector<std::string>{"on_load_failed"}));
   ASSERT_EQ(gates.size(), 1u);
   EXPECT_EQ(gates[0].main_window, std::static_pointer_cast<framework::Window>(main));
+}
+
+TEST_F(AppSetup, RegistersBothDownloadSlotsEmpty) {
+  ASSERT_TRUE(run(testing::work_panel));
+  ASSERT_TRUE(app->states().get<sendal::UpdateSlot>());
+  ASSERT_TRUE(app->states().get<sendal::CatalogueSlot>());
+  auto update = app->states().get<sendal::UpdateSlot>()->lock();
+  EXPECT_FALSE(update->path);
+  EXPECT_EQ(update->written, 0u);
 }
 
 TEST_F(AppSetup, TheBootLanguageReachesBothScripts) {
