@@ -11,15 +11,14 @@ namespace orvik::sendal {
 namespace {
 
 constexpr std::uint32_t section_without_bytes = 8;  // SHT_NOBITS
-constexpr std::uint16_t extended_index = 0xffff;    // SHN_XINDEX
 
 // Where the fields that matter lie, for one ELF class.
 struct Layout {
   std::size_t header_bytes, shoff_at, shentsize_at, shnum_at, shstrndx_at;
-  std::size_t section_bytes, sh_type_at, sh_offset_at, sh_size_at, sh_link_at, word_bytes;
+  std::size_t section_bytes, sh_type_at, sh_offset_at, sh_size_at, word_bytes;
 };
-constexpr Layout elf32{52, 32, 46, 48, 50, 40, 4, 16, 20, 24, 4};
-constexpr Layout elf64{64, 40, 58, 60, 62, 64, 4, 24, 32, 40, 8};
+constexpr Layout elf32{52, 32, 46, 48, 50, 40, 4, 16, 20, 4};
+constexpr Layout elf64{64, 40, 58, 60, 62, 64, 4, 24, 32, 8};
 
 class Reader {
  public:
@@ -43,7 +42,7 @@ bool fits(std::uint64_t offset, std::uint64_t size, std::uint64_t file_size) {
 }
 
 struct SectionHeader {
-  std::uint32_t name = 0, type = 0, link = 0;
+  std::uint32_t name = 0, type = 0;
   std::uint64_t offset = 0, size = 0;
 };
 
@@ -65,8 +64,8 @@ Result<std::optional<ElfSection>> find_elf_section(int fd, std::uint64_t file_si
   Reader header(ident, big_endian);
   const std::uint64_t shoff = header.get(l.shoff_at, l.word_bytes);
   const std::uint64_t shentsize = header.get(l.shentsize_at, 2);
-  std::uint64_t shnum = header.get(l.shnum_at, 2);
-  std::uint64_t shstrndx = header.get(l.shstrndx_at, 2);
+  const std::uint64_t shnum = header.get(l.shnum_at, 2);
+  const std::uint64_t shstrndx = header.get(l.shstrndx_at, 2);
   if (shoff == 0) return std::optional<ElfSection>{};
   if (shoff >= file_size) return fail("section headers outside the file");
   if (shentsize < l.section_bytes) return fail("bad section header size");
@@ -81,17 +80,11 @@ Result<std::optional<ElfSection>> find_elf_section(int fd, std::uint64_t file_si
     Reader r(raw, big_endian);
     return SectionHeader{static_cast<std::uint32_t>(r.get(0, 4)),
                          static_cast<std::uint32_t>(r.get(l.sh_type_at, 4)),
-                         static_cast<std::uint32_t>(r.get(l.sh_link_at, 4)),
                          r.get(l.sh_offset_at, l.word_bytes), r.get(l.sh_size_at, l.word_bytes)};
   };
 
-  // Many sections: the real count and string-table index stand in the first section header.
-  if (shnum == 0 || shstrndx == extended_index) {
-    auto first = section_at(0);
-    if (!first) return fail(first.error());
-    if (shnum == 0) shnum = first->size;
-    if (shstrndx == extended_index) shstrndx = first->link;
-  }
+  // A count of 0 or the index SHN_XINDEX would send us to the extended numbering of files with
+  // tens of thousands of sections, which no AppImage has: refused like any malformed header.
   if (shnum == 0 || shnum > (file_size - shoff) / shentsize) {
     return fail("section headers outside the file");
   }

@@ -90,6 +90,15 @@ TEST(InstallerSignature, AppImagesAreCheckedAgainstThePublisherKeyringNeverTheir
   const auto& s = signers();
   const Case cases[] = {
       {"signed", [&](auto& d) { return make_appimage(d, "Tool.AppImage", s.publisher); }, "ok"},
+      {"signed, 32-bit",
+       [&](auto& d) { return make_appimage(d, "Tool.AppImage", s.publisher, "elf32-i386"); }, "ok"},
+      {"signed, 32-bit big-endian",
+       [&](auto& d) { return make_appimage(d, "Tool.AppImage", s.publisher, "elf32-big"); }, "ok"},
+      {"signed, 64-bit big-endian",
+       [&](auto& d) { return make_appimage(d, "Tool.AppImage", s.publisher, "elf64-big"); }, "ok"},
+      {"another signer, 32-bit big-endian",
+       [&](auto& d) { return make_appimage(d, "Tool.AppImage", s.outsider, "elf32-big"); },
+       refused + "another signer"},
       {"unsigned", [&](auto& d) { return make_appimage(d, "Tool.AppImage", ""); }, refused + "no signature"},
       {"tampered",
        [&](auto& d) {

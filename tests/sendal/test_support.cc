@@ -205,8 +205,9 @@ void sign_deb(const fs::path& deb, const std::string& fingerprint) {
      quoted(deb) + " 2>&1");
 }
 
-fs::path make_appimage(const fs::path& dir, const std::string& name, const std::string& fingerprint) {
-  const auto program = signers().root / "recorder";
+fs::path make_appimage(const fs::path& dir, const std::string& name, const std::string& fingerprint,
+                       const std::string& elf_target) {
+  auto program = signers().root / "recorder";
   if (!fs::exists(program)) {
     write_file(signers().root / "recorder.c",
                "#include <stdio.h>\n#include <stdlib.h>\nint main(int argc, char** argv) {\n"
@@ -217,10 +218,16 @@ fs::path make_appimage(const fs::path& dir, const std::string& name, const std::
   }
   const auto file = dir / name;
   const auto d = quoted(dir);
-  sh("cd " + d +
-     " && head -c 1024 /dev/zero > zeros-sig && head -c 8192 /dev/zero > zeros-key && objcopy "
-     "--add-section .sha256_sig=zeros-sig --add-section .sig_key=zeros-key " +
-     quoted(program) + " " + quoted(file));
+  if (!elf_target.empty()) {
+    program = dir / "object.o";
+    sh("cd " + d + " && head -c 5000 /dev/urandom > payload && objcopy -I binary -O " + elf_target +
+       " payload " + quoted(program));
+  }
+  // Objects of a form without a machine must be named to objcopy.
+  const std::string form = elf_target.empty() ? "" : "-I " + elf_target + " -O " + elf_target + " ";
+  sh("cd " + d + " && head -c 1024 /dev/zero > zeros-sig && head -c 8192 /dev/zero > zeros-key && objcopy " +
+     form + "--add-section .sha256_sig=zeros-sig --add-section .sig_key=zeros-key " + quoted(program) + " " +
+     quoted(file));
   if (fingerprint.empty()) return file;
   const auto home = quoted(home_for(fingerprint));
   sh("cd " + d + " && sha256sum " + quoted(file) +
@@ -231,8 +238,8 @@ fs::path make_appimage(const fs::path& dir, const std::string& name, const std::
      "truncate -s 1024 digest.asc && GNUPGHOME=" +
      home + " gpg --batch --armor --export " + fingerprint +
      " > key.asc && truncate -s 8192 key.asc && "
-     "objcopy --update-section .sha256_sig=digest.asc --update-section .sig_key=key.asc " +
-     quoted(file));
+     "objcopy " +
+     form + "--update-section .sha256_sig=digest.asc --update-section .sig_key=key.asc " + quoted(file));
   return file;
 }
 

@@ -67,8 +67,10 @@ const Signers& signers();
 fs::path make_deb(const fs::path& dir, const std::string& name, const std::string& compression);
 void sign_deb(const fs::path& deb, const std::string& fingerprint);
 // An ELF program with the AppImage signature sections; signed by `fingerprint` when not empty.
-// The program appends its own path to the file named by ORVIK_TEST_RECORD.
-fs::path make_appimage(const fs::path& dir, const std::string& name, const std::string& fingerprint);
+// The program appends its own path to the file named by ORVIK_TEST_RECORD. With an objcopy
+// target such as "elf32-big", the ELF file is an object of that form instead (never run).
+fs::path make_appimage(const fs::path& dir, const std::string& name, const std::string& fingerprint,
+                       const std::string& elf_target = "");
 // A tiny PE32+ program, signed with the certificate and key when given.
 fs::path make_pe(const fs::path& dir, const std::string& name, const fs::path& cert = {},
                  const fs::path& key = {});
