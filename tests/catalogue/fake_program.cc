@@ -75,17 +75,22 @@ std::vector<Call> FakeProgram::calls() const {
   const std::string notes = read_text(notes_ / "calls");
   std::vector<Call> calls;
   std::size_t at = 0;
-  while (at < notes.size()) {
-    const std::size_t end = notes.find('\n', at);
-    if (end == std::string::npos || notes.compare(at, 5, "call ") != 0) break;
-    std::size_t count = std::stoul(notes.substr(at + 5, end - at - 5));
-    at = end + 1;
+  // A call still being written is left for the next look.
+  const auto number_until = [&](char end, std::size_t& value) {
+    const std::size_t stop = notes.find(end, at);
+    if (stop == std::string::npos || stop == at) return false;
+    value = std::stoul(notes.substr(at, stop - at));
+    at = stop + 1;
+    return true;
+  };
+  while (notes.compare(at, 5, "call ") == 0) {
+    at += 5;
+    std::size_t count = 0;
+    if (!number_until('\n', count)) break;
     Call call;
-    for (; count > 0; --count) {
-      const std::size_t colon = notes.find(':', at);
-      const std::size_t length = std::stoul(notes.substr(at, colon - at));
-      call.push_back(notes.substr(colon + 1, length));
-      at = colon + 1 + length + 1;
+    for (std::size_t length = 0; call.size() < count; at += length + 1) {
+      if (!number_until(':', length) || at + length >= notes.size()) return calls;
+      call.push_back(notes.substr(at, length));
     }
     calls.push_back(std::move(call));
   }

@@ -108,8 +108,11 @@ TEST_F(Launch, AFileIsStartedAsTheDesktopWould) {
   ASSERT_TRUE(from_entry.called());
   EXPECT_EQ(from_entry.calls()[0], Call{"--from-entry"});
 
+  // Each start is waited for, since detached programs note their calls in their own time.
   EXPECT_EQ(launch((root / "orvik" / "notes.txt").string()), Json(nullptr));
+  ASSERT_TRUE(xdg_open.called(1));
   EXPECT_EQ(launch((root / "orvik" / "site.desktop").string()), Json(nullptr));
+  ASSERT_TRUE(xdg_open.called(2));
   const auto cwd = fs::current_path();
   fs::current_path(root / "orvik");
   EXPECT_EQ(launch("../orvik/notes.txt"), Json(nullptr));
