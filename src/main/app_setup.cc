@@ -14,9 +14,10 @@ Status app_setup(const framework::AppHandle& app, LaunchContext launch, const Sh
   sendal::register_download_slots(*app);
   // The tool families register their managed states here, each in its own edition.
 
-  // The sign-in hand-off chooses the first address from start_url once it exists; the start
-  // address itself stays what the scripts, the offline page and the watchers use.
-  const std::string first_url = launch.start_url;
+  // The sign-in hand-off chooses the first address from start_url; the start address itself
+  // stays what the scripts, the offline page and the watchers use.
+  const std::string first_url =
+      hooks.signin_handoff ? hooks.signin_handoff(launch.start_url) : launch.start_url;
   framework::WindowPage main_page = main_window_page(first_url);
 
   const std::string boot_language = read_boot_language({.product_name = settings.product_name,
@@ -37,6 +38,8 @@ Status app_setup(const framework::AppHandle& app, LaunchContext launch, const Sh
       register_offline_page(window, std::move(offline));
     });
   }
+
+  if (hooks.attach_signout_watchers) hooks.attach_signout_watchers(*main_window, launch.start_url);
 
   SplashGate gate;
   gate.main_window = *main_window;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "framework/app.h"
 #include "main/launch_context.h"
@@ -13,6 +14,11 @@ namespace orvik::shell {
 struct SetupHooks {
   // Starts the splash gate; the default runs it on a thread of its own.
   std::function<void(SplashGate gate)> start_gate = start_splash_gate;
+  // The shared sign-in's hand-off (gives the first address) and its sign-out watchers; the
+  // program gives both, and set-up without them leaves the sign-in to the page.
+  std::function<std::string(const std::string& start_url)> signin_handoff;
+  std::function<void(const framework::WindowHandle& main_window, const std::string& start_url)>
+      attach_signout_watchers;
 };
 
 // Registers the managed states, chooses the main window's first address, reads the boot

@@ -1,9 +1,11 @@
 #include "main/dispatcher.h"
 
 #include "main/gate_commands.h"
+#include "main/own_page.h"
 #include "main/speech.h"
 #include "main/window_commands.h"
 #include "sendal/download_commands.h"
+#include "signin/signin_commands.h"
 
 namespace orvik::shell {
 
@@ -14,6 +16,7 @@ framework::CommandTable make_command_table(const ShellSettings& settings) {
   register_speech_commands(table);
   sendal::register_update_commands(table);
   sendal::register_catalogue_commands(table);
+  signin::register_signin_commands(table, {.panel_url = settings.panel_url, .is_own_page = is_own_page});
   return table;
 }
 

@@ -17,6 +17,9 @@
 #include "main/launch_context.h"
 #include "main/shell_settings.h"
 #include "main/startup.h"
+#include "signin/command_line_modes.h"
+#include "signin/signout_watcher.h"
+#include "signin/startup_handoff.h"
 
 int main(int argc, char** argv) {
   using namespace orvik;
@@ -26,8 +29,11 @@ int main(int argc, char** argv) {
   shell::run_on_startup_thread([&] { context = config::build_app_context(config::embedded_assets()); });
   shell::set_identity(context->identifier);
 
-  // The two sign-in modes (shell::command_line_mode) are answered here, before anything of the
-  // windows is set up.
+  // The two sign-in modes answer before anything of the windows is set up.
+  if (auto mode = shell::command_line_mode(args)) {
+    return *mode == shell::CommandLineMode::signin_state ? signin::run_signin_state_mode()
+                                                         : signin::run_signout_mode();
+  }
 
   shell::set_render_environment();
   const shell::ShellSettings settings = shell::build_shell_settings();
@@ -36,8 +42,12 @@ int main(int argc, char** argv) {
   framework::AppConfig app = config::framework_app_config(*context);
   // Empty in release builds: their pages trust only the system's authorities.
   app.test_certificate_file = build::test_certificate_file;
-  app.setup = [launch = std::move(launch), settings](const framework::AppHandle& handle) {
-    return shell::app_setup(handle, launch, settings);
+  const shell::SetupHooks hooks{
+      .signin_handoff =
+          [](const std::string& start_url) { return signin::startup_signin_handoff(start_url); },
+      .attach_signout_watchers = signin::attach_signout_watchers};
+  app.setup = [launch = std::move(launch), settings, hooks](const framework::AppHandle& handle) {
+    return shell::app_setup(handle, launch, settings, hooks);
   };
   app.handler = shell::dispatch_command;
   return framework::run_gtk_app(std::move(app));
