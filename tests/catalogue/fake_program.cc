@@ -116,6 +116,21 @@ FakeBin::~FakeBin() { (void)platform::set_env_var("PATH", old_path_); }
 
 FakeProgram FakeBin::add(const std::string& name) const { return FakeProgram(folder_ / name); }
 
+namespace {
+
+void set_or_unset(const std::string& name, const std::optional<std::string>& value) {
+  (void)(value ? platform::set_env_var(name, *value) : platform::unset_env_var(name));
+}
+
+}  // namespace
+
+ScopedVariable::ScopedVariable(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)), old_(platform::env_var(name_)) {
+  set_or_unset(name_, value);
+}
+
+ScopedVariable::~ScopedVariable() { set_or_unset(name_, old_); }
+
 void FakeBin::only() const { (void)platform::set_env_var("PATH", folder_.string()); }
 
 }  // namespace orvik::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,19 @@ class FakeBin {
  private:
   fs::path folder_;
   std::string old_path_;
+};
+
+// An environment variable set (or, with none, unset) for a scope, then put back.
+class ScopedVariable {
+ public:
+  ScopedVariable(std::string name, std::optional<std::string> value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
 };
 
 // A fresh folder under TMPDIR.

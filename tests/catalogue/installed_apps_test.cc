@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 using orvik::test::Call;
 using orvik::test::FakeBin;
 using orvik::test::fresh_test_folder;
+using orvik::test::ScopedVariable;
 
 TEST(WindowsParentFolder, TakesTheFolderPartOfAWindowsPath) {
   const struct {
@@ -130,23 +131,6 @@ void write_entry(const fs::path& file, const std::string& body) {
   fs::create_directories(file.parent_path());
   std::ofstream(file) << "[Desktop Entry]\n" << body;
 }
-
-// Sets the variables for one test and puts them back.
-class ScopedVariable {
- public:
-  ScopedVariable(std::string name, std::optional<std::string> value)
-      : name_(std::move(name)), old_(platform::env_var(name_)) {
-    set(value);
-  }
-  ~ScopedVariable() { set(old_); }
-
- private:
-  void set(const std::optional<std::string>& value) {
-    (void)(value ? platform::set_env_var(name_, *value) : platform::unset_env_var(name_));
-  }
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 class DesktopEntries : public ::testing::Test {
  protected:
