@@ -6,14 +6,16 @@
 
 namespace orvik::remote {
 
-RemoteContext RemoteContext::of_this_build() {
-  RemoteContext context{build::panel_url, std::nullopt};
+RemoteContext RemoteContext::for_panel(std::string panel_url) {
+  RemoteContext context{std::move(panel_url), std::nullopt};
   if (auto executable = platform::own_executable()) {
     const std::filesystem::path folder = std::filesystem::path(*executable).parent_path();
     if (!folder.empty()) context.own_folder = folder;
   }
   return context;
 }
+
+RemoteContext RemoteContext::of_this_build() { return for_panel(build::panel_url); }
 
 bool is_remote_desktop_app(std::string_view panel_url) {
   return panel_url.find("app/remote-desktop") != std::string_view::npos;

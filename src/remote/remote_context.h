@@ -13,7 +13,9 @@ struct RemoteContext {
   std::string panel_url;                            // the edition's compiled-in panel address
   std::optional<std::filesystem::path> own_folder;  // the running program's folder, when known
 
-  // The panel address of this build and the folder of this program's executable.
+  // `panel_url` and the folder of this program's executable.
+  static RemoteContext for_panel(std::string panel_url);
+  // The same with the panel address this build was configured with.
   static RemoteContext of_this_build();
 };
 

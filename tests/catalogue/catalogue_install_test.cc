@@ -266,3 +266,24 @@ TEST_F(CatalogueInstall, AKindThatIsNotTextIsRefusedBeforeTheSlotIsTouched) {
 
 }  // namespace
 }  // namespace orvik::sendal::test
+
+namespace orvik::sendal::test {
+namespace {
+
+TEST(CatalogueRows, RunWhereTheDispatcherTableSays) {
+  framework::CommandTable table;
+  register_catalogue_install_commands(table, InstallerKeys{});
+  const std::pair<const char*, framework::RunsOn> rows[] = {
+      {"orvik_sendal_install", framework::RunsOn::async_task},
+      {"orvik_sendal_installed", framework::RunsOn::async_task},
+      {"orvik_sendal_launch", framework::RunsOn::main_thread},
+  };
+  ASSERT_EQ(table.entries().size(), std::size(rows));
+  for (const auto& [name, runs_on] : rows) {
+    ASSERT_NE(table.find(name), nullptr) << name;
+    EXPECT_EQ(table.find(name)->runs_on, runs_on) << name;
+  }
+}
+
+}  // namespace
+}  // namespace orvik::sendal::test

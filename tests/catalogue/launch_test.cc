@@ -83,6 +83,7 @@ TEST_F(Launch, AFolderStartsItsFirstProgramInCodePointOrder) {
   ASSERT_TRUE(programs) << programs.error();
   std::sort(programs->begin(), programs->end());
   EXPECT_EQ(*programs, (std::vector<fs::path>{folder / "Alpha", folder / "Zeta", folder / "alpha"}));
+  EXPECT_EQ(program_files_iter(folder / "0-readme.txt").error(), "Not a directory (os error 20)");
 
   EXPECT_EQ(launch("\"\"" + folder.string() + "\""), Json(nullptr));
   ASSERT_TRUE(upper.called());

@@ -51,6 +51,16 @@ class RemoteCommands : public ::testing::Test {
 const char* const all_commands[] = {"orvik_rd_start", "orvik_rd_set_password", "orvik_rd_new_password",
                                     "orvik_rd_info"};
 
+TEST(RemoteRows, AreAllAsyncTasks) {
+  framework::CommandTable table;
+  register_remote_commands(table, RemoteContext{remote_panel, std::nullopt});
+  ASSERT_EQ(table.entries().size(), std::size(all_commands));
+  for (const char* name : all_commands) {
+    ASSERT_NE(table.find(name), nullptr) << name;
+    EXPECT_EQ(table.find(name)->runs_on, framework::RunsOn::async_task) << name;
+  }
+}
+
 TEST_F(RemoteCommands, OtherEditionsRefuseEveryCommandBeforeAnythingElse) {
   auto engine = install_engine();
   for (const char* panel : {work_panel, "https://panel.orvik.example/app/Remote-Desktop?standalone=1",

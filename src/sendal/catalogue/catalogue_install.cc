@@ -14,6 +14,7 @@
 #include "sendal/file_io.h"
 #include "sendal/installer_name.h"
 #include "sendal/installer_signature.h"
+#include "util/fatal.h"
 
 namespace orvik::sendal {
 namespace {
@@ -62,7 +63,7 @@ const Route& route_for(const std::filesystem::path& file) {
   for (const Route& route : routes) {
     if (route.kind == kind) return route;
   }
-  return routes[1];
+  fatal("the catalogue has no installer route for " + file.string());
 }
 
 Json exit_answer(int code) { return Json{{"exit", code}}; }

@@ -21,16 +21,16 @@ namespace fs = std::filesystem;
 constexpr char entry_group[] = "Desktop Entry";
 constexpr std::string_view entry_suffix = ".desktop";
 
-template <class T, void (*Free)(T*)>
-struct GFree {
-  void operator()(T* p) const { Free(p); }
+template <auto Free>
+struct Freer {
+  template <class T>
+  void operator()(T* p) const {
+    Free(p);
+  }
 };
-using KeyFile = std::unique_ptr<GKeyFile, GFree<GKeyFile, g_key_file_free>>;
-
-void free_string(gchar* text) { g_free(text); }
-void free_strings(gchar** list) { g_strfreev(list); }
-using GText = std::unique_ptr<gchar, GFree<gchar, free_string>>;
-using GStrings = std::unique_ptr<gchar*, GFree<gchar*, free_strings>>;
+using KeyFile = std::unique_ptr<GKeyFile, Freer<g_key_file_free>>;
+using GText = std::unique_ptr<gchar, Freer<g_free>>;
+using GStrings = std::unique_ptr<gchar*, Freer<g_strfreev>>;
 
 std::string string_key(GKeyFile* file, const char* key) {
   GText value(g_key_file_get_string(file, entry_group, key, nullptr));
