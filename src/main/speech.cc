@@ -8,6 +8,7 @@
 #include "framework/args.h"
 #include "main/white_space.h"
 #include "platform/process.h"
+#include "util/text.h"
 
 namespace orvik::shell {
 
@@ -51,7 +52,8 @@ void tts_speak(CommandCall& call) {
   if (!find_speech_program()) return call.reject("no tts backend");
 
   std::string cut(first_code_points(text, max_spoken_code_points));
-  if (is_blank(cut)) return call.resolve(nullptr);
+  // Only the test is made on the trimmed text; the program gets the cut text as it is.
+  if (trim(cut).empty()) return call.resolve(nullptr);
   cancel_speech();
   auto started =
       platform::start_detached(speech_program, speak_arguments(cut, lang, rate),
