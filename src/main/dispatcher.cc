@@ -4,6 +4,8 @@
 #include "main/own_page.h"
 #include "main/speech.h"
 #include "main/window_commands.h"
+#include "remote/remote_commands.h"
+#include "sendal/catalogue/catalogue_install_commands.h"
 #include "sendal/download_commands.h"
 #include "signin/signin_commands.h"
 
@@ -16,6 +18,8 @@ framework::CommandTable make_command_table(const ShellSettings& settings) {
   register_speech_commands(table);
   sendal::register_update_commands(table);
   sendal::register_catalogue_commands(table);
+  sendal::register_catalogue_install_commands(table);
+  remote::register_remote_commands(table, remote::RemoteContext::for_panel(settings.panel_url));
   signin::register_signin_commands(table, {.panel_url = settings.panel_url, .is_own_page = is_own_page});
   return table;
 }
