@@ -1,6 +1,7 @@
 #include "framework/gtk/command_relay.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "framework/command.h"
 #include "framework/gtk/asset_scheme.h"
 #include "framework/gtk/gtk_app.h"
+#include "framework/gtk/json_reader.h"
 #include "framework/gtk/page_scripts.h"
 #include "framework/gtk/web_window.h"
 #include "framework/page_api.h"
@@ -25,15 +27,11 @@ struct Envelope {
   CallOrigin origin;
 };
 
-std::string string_property(JSCValue* object, const char* name, bool* is_string) {
+// The property `name` of `object` as UTF-8 text, or none when it is not a string.
+std::optional<std::unique_ptr<char, decltype(&g_free)>> string_property(JSCValue* object, const char* name) {
   JSCValue* value = jsc_value_object_get_property(object, name);
-  std::string text;
-  *is_string = jsc_value_is_string(value);
-  if (*is_string) {
-    char* chars = jsc_value_to_string(value);
-    text = chars;
-    g_free(chars);
-  }
+  std::optional<std::unique_ptr<char, decltype(&g_free)>> text;
+  if (jsc_value_is_string(value)) text.emplace(jsc_value_to_string(value), g_free);
   g_object_unref(value);
   return text;
 }
@@ -41,19 +39,22 @@ std::string string_property(JSCValue* object, const char* name, bool* is_string)
 Result<Envelope> read_envelope(JSCValue* message, const std::string& window_label) {
   constexpr char malformed[] = "malformed command call";
   if (!jsc_value_is_object(message)) return fail(malformed);
-  bool is_string = false;
   Envelope envelope;
-  envelope.origin.origin = string_property(message, "o", &is_string);
-  if (!is_string) return fail(malformed);
+  auto origin = string_property(message, "o");
+  if (!origin) return fail(malformed);
+  envelope.origin.origin = origin->get();
   JSCValue* top = jsc_value_object_get_property(message, "t");
   envelope.origin.top_frame = jsc_value_is_boolean(top) && jsc_value_to_boolean(top);
   g_object_unref(top);
   envelope.origin.local = envelope.origin.origin == asset_origin;
   envelope.origin.window_label = window_label;
 
-  const std::string text = string_property(message, "m", &is_string);
-  if (!is_string) return fail(malformed);
-  Json parts = Json::parse(text, nullptr, false);
+  auto text = string_property(message, "m");
+  if (!text) return fail(malformed);
+  std::optional<Json> read = read_json(text->get());
+  text->reset();
+  if (!read) return fail(malformed);
+  Json& parts = *read;
   if (!parts.is_array() || parts.size() != 4 || !parts[1].is_string() || !parts[2].is_string())
     return fail(malformed);
   envelope.key = parts[1].get_ref<const std::string&>();

@@ -159,6 +159,7 @@ void WebWindow::start_navigation(const std::string& url) {
   }
   showing_html_ = false;
   requested_uri_ = url;
+  own_load_pending_ = true;
   ++loads_started_;
   webkit_web_view_load_uri(view_, url.c_str());
 }
@@ -299,6 +300,7 @@ Status WebWindow::load_html(const std::string& html) {
     w.deferred_navigation_.reset();
     w.showing_html_ = true;
     w.requested_uri_ = "about:blank";
+    w.own_load_pending_ = true;
     ++w.loads_started_;
     webkit_web_view_load_html(w.view_, html.c_str(), nullptr);
     return ok();
@@ -377,9 +379,13 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
   switch (event) {
     case WEBKIT_LOAD_STARTED: {
       self->failure_seen_ = false;
-      // A link or a script may have started this load; remember what it asked for.
+      // A load the page started (a link, a script) asks for the address the view shows now; one
+      // of ours asked for what start_navigation or load_html noted, which a blocked load never
+      // shows.
       const char* uri = webkit_web_view_get_uri(view);
-      if (uri != nullptr && std::string_view(uri) != "about:blank") {
+      if (self->own_load_pending_) {
+        self->own_load_pending_ = false;
+      } else if (uri != nullptr && std::string_view(uri) != "about:blank") {
         self->showing_html_ = false;
         self->requested_uri_ = uri;
       }

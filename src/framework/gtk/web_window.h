@@ -95,10 +95,11 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   bool active_ = false;
 
   // Load bookkeeping for the failure hook.
-  std::string requested_uri_;  // the last main-frame navigation asked for
-  bool failure_seen_ = false;  // the current load already reported a failure
-  bool showing_html_ = false;  // the current load is an HTML string of load_html
-  int loads_started_ = 0;      // counts navigations, so a failure handler's own load is seen
+  std::string requested_uri_;      // the last main-frame navigation asked for
+  bool failure_seen_ = false;      // the current load already reported a failure
+  bool showing_html_ = false;      // the current load is an HTML string of load_html
+  bool own_load_pending_ = false;  // a load of ours was asked for and has not started yet
+  int loads_started_ = 0;          // counts navigations, so a failure handler's own load is seen
 
   // Navigations asked for while browsing data is being cleared wait for the clearing, so the
   // new page never sees the old data.

@@ -1,0 +1,180 @@
+// Round trips of a no-op command from a page through the whole command road (page API, relay,
+// key and permission check, command handler) beside a bare WebKit script-message echo in the
+// same window, both answering null; then a 1 MiB string argument through both.
+//
+// The page makes its calls one after the other, and the native side stamps each arrival, so the
+// gap between two arrivals is one round trip. Rounds of the two alternate to even out drift.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/app_config.h"
+#include "framework/gtk/gtk_app.h"
+#include "framework/gtk/run_gtk_app.h"
+#include "framework/gtk/web_window.h"
+#include "framework/page_api.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace orvik;
+using namespace orvik::framework;
+
+constexpr int small_calls = 2000;
+constexpr int big_calls = 40;
+constexpr int rounds = 3;
+
+// Arrival times by phase, one list per round (a gap between rounds is no round trip).
+struct Run {
+  std::string phase = "warm-up";
+  int round = 0;
+  std::map<std::string, std::map<int, std::vector<Clock::time_point>>> arrivals;
+  void stamp() { arrivals[phase][round].push_back(Clock::now()); }
+};
+
+Run& run() {
+  static Run r;
+  return r;
+}
+
+std::string bench_page() {
+  return fmt::format(R"(<!doctype html><html><head><script>
+const invoke = window.{}.core.invoke;
+const bare = window.webkit.messageHandlers.bare;
+const bareRead = window.webkit.messageHandlers.bare_read;
+const big = 'x'.repeat(1 << 20);
+(async () => {{
+  for (let i = 0; i < 200; i++) {{ await invoke('bench_echo'); await bare.postMessage(null); }}
+  for (let round = 0; round < {}; round++) {{
+    await invoke('bench_phase', {{phase: 'road small', round}});
+    for (let i = 0; i < {}; i++) await invoke('bench_echo');
+    await invoke('bench_phase', {{phase: 'bare small', round}});
+    for (let i = 0; i < {}; i++) await bare.postMessage(null);
+    await invoke('bench_phase', {{phase: 'road 1 MiB', round}});
+    for (let i = 0; i < {}; i++) await invoke('bench_echo', {{data: big}});
+    await invoke('bench_phase', {{phase: 'bare 1 MiB', round}});
+    for (let i = 0; i < {}; i++) await bare.postMessage(big);
+    await invoke('bench_phase', {{phase: 'bare read 1 MiB', round}});
+    for (let i = 0; i < {}; i++) await bareRead.postMessage(big);
+  }}
+  await invoke('bench_phase', {{phase: 'done'}});
+}})();
+</script></head><body></body></html>)",
+                     page_api::global_name, rounds, small_calls, small_calls, big_calls, big_calls,
+                     big_calls);
+}
+
+struct Figures {
+  double median_ms, p99_ms, calls_per_s;
+};
+
+Figures figures(const std::map<int, std::vector<Clock::time_point>>& rounds) {
+  std::vector<double> gaps;
+  for (const auto& [round, stamps] : rounds) {
+    for (size_t i = 1; i < stamps.size(); ++i)
+      gaps.push_back(std::chrono::duration<double, std::milli>(stamps[i] - stamps[i - 1]).count());
+  }
+  std::sort(gaps.begin(), gaps.end());
+  double total = 0;
+  for (double g : gaps) total += g;
+  return {gaps[gaps.size() / 2], gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)],
+          1000.0 * static_cast<double>(gaps.size()) / total};
+}
+
+void report() {
+  auto& arrivals = run().arrivals;
+  const Figures road = figures(arrivals["road small"]), bare = figures(arrivals["bare small"]);
+  const Figures road_big = figures(arrivals["road 1 MiB"]), bare_big = figures(arrivals["bare 1 MiB"]);
+  const Figures bare_read = figures(arrivals["bare read 1 MiB"]);
+  auto mib_per_s = [](const Figures& f) { return 1000.0 / f.median_ms; };
+  std::printf("no-op round trip        median     p99    calls/s\n");
+  std::printf("  command road        %7.3f ms %7.3f ms %8.0f\n", road.median_ms, road.p99_ms,
+              road.calls_per_s);
+  std::printf("  bare script message %7.3f ms %7.3f ms %8.0f\n", bare.median_ms, bare.p99_ms,
+              bare.calls_per_s);
+  std::printf("1 MiB string argument   median    MiB/s\n");
+  std::printf("  command road        %7.3f ms %8.1f\n", road_big.median_ms, mib_per_s(road_big));
+  std::printf("  bare script message %7.3f ms %8.1f\n", bare_big.median_ms, mib_per_s(bare_big));
+  std::printf("  bare, argument read %7.3f ms %8.1f   (the floor of any native reader)\n",
+              bare_read.median_ms, mib_per_s(bare_read));
+  const double latency_ratio = road.median_ms / bare.median_ms;
+  const double throughput_ratio = mib_per_s(bare_big) / mib_per_s(road_big);
+  std::printf("no-op latency: road/bare = %.2fx (goal within 1.5x: %s)\n", latency_ratio,
+              latency_ratio <= 1.5 ? "met" : "missed");
+  std::printf("1 MiB throughput: bare/road = %.2fx (goal within 2x: %s)\n", throughput_ratio,
+              throughput_ratio <= 2.0 ? "met" : "missed");
+  std::fflush(stdout);
+}
+
+bool handle(CommandCall& call) {
+  if (call.name() == "bench_echo") {
+    run().stamp();
+    call.resolve(nullptr);
+    return true;
+  }
+  if (call.name() == "bench_phase") {
+    const Json& body = std::get<Json>(call.body());
+    run().phase = body.value("phase", "");
+    run().round = body.value("round", 0);
+    call.resolve(nullptr);
+    if (run().phase == "done") {
+      report();
+      call.app()->exit(0);
+    }
+    return true;
+  }
+  return false;
+}
+
+gboolean bare_echo(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
+  run().stamp();
+  JSCValue* null = jsc_value_new_null(jsc_value_get_context(message));
+  webkit_script_message_reply_return_value(reply, null);
+  g_object_unref(null);
+  return TRUE;
+}
+
+// The bare echo that also takes its argument as native text, as any command must.
+gboolean bare_read_echo(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
+                        gpointer data) {
+  g_free(jsc_value_to_string(message));
+  return bare_echo(content, message, reply, data);
+}
+
+Status setup(const AppHandle& app) {
+  WindowSettings settings;
+  settings.label = "bench";
+  settings.page = WindowPage::external("about:blank");
+  auto window = app->build_window(settings);
+  if (!window) return fail(window.error());
+  auto& web = static_cast<gtk::WebWindow&>(**window);
+  g_signal_connect(web.content_manager(), "script-message-with-reply-received::bare", G_CALLBACK(bare_echo),
+                   nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(web.content_manager(), "bare",
+                                                                         nullptr);
+  g_signal_connect(web.content_manager(), "script-message-with-reply-received::bare_read",
+                   G_CALLBACK(bare_read_echo), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(web.content_manager(), "bare_read",
+                                                                         nullptr);
+  return (*window)->load_html(bench_page());
+}
+
+}  // namespace
+
+int main() {
+  AppConfig config;
+  config.info = {"Orvik-bench", "0", "io.orvik.bench"};
+  config.handler = handle;
+  // A check that looks at the origin and the label, as a real one does.
+  config.permission = [](const CallOrigin& origin, std::string_view command) -> Status {
+    if (origin.window_label == "bench" && !command.empty()) return ok();
+    return fail("Command " + std::string(command) + " not allowed by ACL");
+  };
+  config.setup = setup;
+  return run_gtk_app(std::move(config));
+}
