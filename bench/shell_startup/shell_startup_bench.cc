@@ -219,5 +219,8 @@ int main(int argc, char** argv) {
   main_window.print("main window with a ready page on screen", "s");
   ui_memory.print("UI process resident memory", "MiB");
   web_memory.print("web processes resident memory (separate)", "MiB");
+  std::printf(
+      "goals: splash ratio <= 1.2; main window at the gate's first check, 1.5 s after set-up; "
+      "UI memory ratio <= 1.2\n");
   return 0;
 }
