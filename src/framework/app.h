@@ -36,12 +36,13 @@ class App {
   virtual WindowHandle find_window(std::string_view label) = 0;
 
   // Sends a named event with a JSON payload to every listener in every window, from any thread.
-  virtual Status emit(const std::string& event, const Json& payload) = 0;
-  // The same for a payload whose keys keep their written order (a record). Backends that write
-  // the event's text override it; this default hands it on with its keys sorted.
-  virtual Status emit_ordered(const std::string& event, const OrderedJson& payload) {
-    return emit(event, Json(payload));
+  // An OrderedJson payload (a record) reaches the page with its keys in their written order.
+  Status emit(const std::string& event, const Json& payload) { return emit_text(event, to_json_text(payload)); }
+  Status emit(const std::string& event, const OrderedJson& payload) {
+    return emit_text(event, to_json_text(payload));
   }
+  // The same with the payload's JSON text already written.
+  virtual Status emit_text(const std::string& event, std::string payload_json) = 0;
 
   // Runs `fn` on the main thread: inline when already there, else posted to the event loop.
   // Fails when the event loop is gone.

@@ -24,7 +24,7 @@ OrderedJson to_json(const UpdateProgress& progress) {
 }
 
 Status emit_update_progress(framework::App& app, const UpdateProgress& progress) {
-  return app.emit_ordered(update_progress_event, to_json(progress));
+  return app.emit(update_progress_event, to_json(progress));
 }
 
 }  // namespace orvik::sendal

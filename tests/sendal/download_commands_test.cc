@@ -109,11 +109,12 @@ TEST_F(DownloadCommands, UpdateChunksReportProgressOnlyWhenTheyAppend) {
   ASSERT_TRUE(d.invoke("orvik_sendal_chunk", {{"data", "QQ=="}}));
   ASSERT_TRUE(d.invoke("orvik_update_begin", {{"filename", "u.exe"}}));
   ASSERT_TRUE(d.invoke("orvik_update_chunk", {{"data", "QUJD"}}));
-  const std::vector<std::pair<std::string, Json>> expected{
-      {"orvik://update-progress", {{"received", 1}, {"total", 200}, {"percent", 1}}},
-      {"orvik://update-progress", {{"received", 3}, {"total", 0}, {"percent", -1}}},
+  // The page gets the keys in the record's own order.
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"orvik://update-progress", R"({"received":1,"total":200,"percent":1})"},
+      {"orvik://update-progress", R"({"received":3,"total":0,"percent":-1})"},
   };
-  EXPECT_EQ(d.app->emitted(), expected);
+  EXPECT_EQ(d.app->emitted_texts(), expected);
 }
 
 TEST(UpdateProgress, PercentRoundsHalfAwayFromZeroAndStopsAtAHundred) {

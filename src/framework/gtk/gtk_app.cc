@@ -92,8 +92,8 @@ void GtkApp::forget_window(const WebWindow* window) {
   if (last && !main_.stopped()) exit(0);
 }
 
-Status GtkApp::emit(const std::string& event, const Json& payload) {
-  auto deliver = [this, event, payload_json = to_json_text(payload)] {
+Status GtkApp::emit_text(const std::string& event, std::string payload_json) {
+  auto deliver = [this, event, payload_json = std::move(payload_json)] {
     std::vector<std::shared_ptr<WebWindow>> windows;
     {
       std::lock_guard lock(mutex_);

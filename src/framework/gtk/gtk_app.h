@@ -26,7 +26,7 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   const AppInfo& info() const override { return config_.info; }
   Result<WindowHandle> build_window(WindowSettings settings) override;
   WindowHandle find_window(std::string_view label) override;
-  Status emit(const std::string& event, const Json& payload) override;
+  Status emit_text(const std::string& event, std::string payload_json) override;
   Status run_on_main(std::function<void()> fn) override;
   bool on_main_thread() const override { return main_.is_current(); }
   void exit(int code) override;

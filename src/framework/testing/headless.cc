@@ -159,9 +159,9 @@ std::shared_ptr<HeadlessWindow> HeadlessApp::window(std::string_view label) {
   return nullptr;
 }
 
-Status HeadlessApp::emit(const std::string& event, const Json& payload) {
+Status HeadlessApp::emit_text(const std::string& event, std::string payload_json) {
   std::lock_guard lock(mutex_);
-  emitted_.emplace_back(event, payload);
+  emitted_.emplace_back(event, std::move(payload_json));
   return ok();
 }
 
@@ -211,6 +211,13 @@ Result<Json> HeadlessApp::deliver(const std::string& name, CommandBody body, con
 }
 
 std::vector<std::pair<std::string, Json>> HeadlessApp::emitted() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::string, Json>> events;
+  for (const auto& [event, text] : emitted_) events.emplace_back(event, Json::parse(text));
+  return events;
+}
+
+std::vector<std::pair<std::string, std::string>> HeadlessApp::emitted_texts() const {
   std::lock_guard lock(mutex_);
   return emitted_;
 }

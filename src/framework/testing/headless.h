@@ -91,7 +91,7 @@ class HeadlessApp : public App, public std::enable_shared_from_this<HeadlessApp>
   const AppInfo& info() const override { return config_.info; }
   Result<WindowHandle> build_window(WindowSettings settings) override;
   WindowHandle find_window(std::string_view label) override;
-  Status emit(const std::string& event, const Json& payload) override;
+  Status emit_text(const std::string& event, std::string payload_json) override;
   Status run_on_main(std::function<void()> fn) override;
   bool on_main_thread() const override;
   void exit(int code) override;
@@ -108,7 +108,9 @@ class HeadlessApp : public App, public std::enable_shared_from_this<HeadlessApp>
   Result<Json> invoke_raw(const std::string& name, std::vector<std::uint8_t> body, const CallOrigin& origin);
 
   std::shared_ptr<HeadlessWindow> window(std::string_view label);
+  // Every event sent so far, with its payload parsed, and with its payload's text as written.
   std::vector<std::pair<std::string, Json>> emitted() const;
+  std::vector<std::pair<std::string, std::string>> emitted_texts() const;
   std::optional<int> exit_code() const;
   // Makes every later build_window fail with `error`.
   void fail_builds(const std::string& error);
@@ -124,7 +126,7 @@ class HeadlessApp : public App, public std::enable_shared_from_this<HeadlessApp>
   const std::thread::id main_thread_;
   mutable std::recursive_mutex mutex_;
   std::vector<std::shared_ptr<HeadlessWindow>> windows_;
-  std::vector<std::pair<std::string, Json>> emitted_;
+  std::vector<std::pair<std::string, std::string>> emitted_;
   std::optional<int> exit_code_;
   std::optional<std::string> build_failure_;
   bool loop_stopped_ = false;
