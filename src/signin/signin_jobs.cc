@@ -46,27 +46,28 @@ SigninResult<bool> redeem_and_store(const std::string& page_value, const std::fi
   return store_session(context, *lock, *session);
 }
 
-void log_outcome(std::string_view job, const SigninResult<bool>& outcome) {
+// The steps mint and adopt share: the page's value checked, the work, then the one log line.
+SigninResult<bool> page_job(std::string_view job, std::string_view empty_code, const std::string& page_value,
+                            const std::filesystem::path& folder, const SigninOptions& options,
+                            bool mint_first) {
+  SigninResult<bool> outcome = trim(page_value).empty()
+                                   ? std::unexpected(SigninFailure::with_code(std::string(empty_code)))
+                                   : redeem_and_store(page_value, folder, options, mint_first);
   log_signin(outcome ? fmt::format("{}: shared record written", job)
                      : fmt::format("{}: {}", job, outcome.error().text()));
+  return outcome;
 }
 
 }  // namespace
 
 SigninResult<bool> signin_mint_task(const std::string& access, const std::filesystem::path& folder,
                                     const SigninOptions& options) {
-  SigninResult<bool> outcome = trim(access).empty() ? std::unexpected(SigninFailure::with_code("bad-token"))
-                                                    : redeem_and_store(access, folder, options, true);
-  log_outcome("mint", outcome);
-  return outcome;
+  return page_job("mint", "bad-token", access, folder, options, true);
 }
 
 SigninResult<bool> signin_adopt_task(const std::string& ticket, const std::filesystem::path& folder,
                                      const SigninOptions& options) {
-  SigninResult<bool> outcome = trim(ticket).empty() ? std::unexpected(SigninFailure::with_code("bad-ticket"))
-                                                    : redeem_and_store(ticket, folder, options, false);
-  log_outcome("adopt", outcome);
-  return outcome;
+  return page_job("adopt", "bad-ticket", ticket, folder, options, false);
 }
 
 SigninResult<bool> signin_forget_task(const std::filesystem::path& folder, const SigninOptions& options) {
