@@ -21,3 +21,24 @@ function(orvik_test name)
   add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600)
 endfunction()
+
+# orvik_e2e_test(<name> SOURCES <files...> [LIBS <targets...>])
+#
+# A run of the real program built for the local test service (tests/shell_e2e/shell_run.h) on a
+# virtual display. The program is built for one fixed port, so these tests never run side by
+# side. ORVIK_E2E_PAGES is the folder's pages/, ORVIK_E2E_OUTPUT its output folder.
+function(orvik_e2e_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  orvik_test(${name}
+    SOURCES ${T_SOURCES}
+    LIBS orvik_shell_e2e_support ${T_LIBS}
+    LABELS e2e
+    WRAPPER ${PROJECT_SOURCE_DIR}/scripts/with-display)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  set_tests_properties(${name} PROPERTIES RESOURCE_LOCK orvik_e2e_service)
+  target_compile_definitions(${name} PRIVATE
+    ORVIK_E2E_PAGES="${CMAKE_CURRENT_SOURCE_DIR}/pages"
+    ORVIK_E2E_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/output")
+endfunction()
