@@ -140,7 +140,8 @@ function checkTargetOrigin(targetOrigin) {
 //   readyState, storage (from makeStorage; shared across pages of one window), clock (shared
 //   too), shell (or null: no page API at all), pageApi / internals (false: that object is
 //   missing), panelUrl (window.__OV_PANEL_URL, undefined: not set), fetch (url, init) =>
-//   response, abortable (false: no AbortController), metas ([{name, content}]).
+//   response, abortable (false: no AbortController), metas ([{name, content}]), visibility
+//   (document.visibilityState, default "visible").
 export function makePage(options = {}) {
   const clock = options.clock ?? new Clock();
   const shell = options.shell === undefined ? new Shell() : options.shell;
@@ -174,7 +175,7 @@ export function makePage(options = {}) {
     replace: (to) => void replaced.push(String(to)),
   };
 
-  const document = {readyState: options.readyState ?? "loading", metas};
+  const document = {readyState: options.readyState ?? "loading", visibilityState: options.visibility ?? "visible", metas};
   if (typeof options.referrer === "function") {
     Object.defineProperty(document, "referrer", {get: options.referrer});
   } else {

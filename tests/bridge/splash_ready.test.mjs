@@ -19,6 +19,15 @@ test("a complete document signals one frame plus 120 ms later, through the inter
   assert.deepEqual(readyCalls(page), [{via: "internal", cmd: "orvik_app_ready", args: undefined, argc: 1}]);
 });
 
+test("a hidden document gets no animation frame, so it signals 120 ms after the load", () => {
+  const page = makePage({href: PAGE, readyState: "complete", visibility: "hidden"}).run();
+  page.clock.advance(119);
+  assert.equal(readyCalls(page).length, 0, "not before 120 ms");
+  page.clock.advance(1);
+  assert.equal(readyCalls(page).length, 1);
+  assert.equal(page.clock.frames.length, 0, "no frame was asked for");
+});
+
 test("a loading document waits for its first load event", () => {
   const page = makePage({href: PAGE, readyState: "loading"}).run();
   page.clock.frame();

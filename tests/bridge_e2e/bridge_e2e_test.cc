@@ -132,11 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Speech, SpeechPing,
                            return info.param.speech_installed ? "Installed" : "Missing";
                          });
 
-// Disabled until the page of the hidden main window gets animation frames: WebKit gives a page
-// whose view is not on screen none, so the bridge's signal waits for the window that the gate
-// shows only at its time-out, and the line reads "timeout". Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(BridgeEndToEnd, DISABLED_ReadySignalClosesTheSplash) {
+// The main window is hidden while the splash is up, and WebKit gives its page no animation
+// frames: the signal must not wait for one.
+TEST_F(BridgeEndToEnd, ReadySignalClosesTheSplash) {
   start("ready", false);
   ASSERT_TRUE(eventually([&] { return shell->gate_reason().has_value(); }, 20s)) << shell->stderr_text();
   EXPECT_EQ(shell->gate_reason().value_or("no line"), "page ready") << shell->stderr_text();

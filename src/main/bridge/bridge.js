@@ -485,11 +485,15 @@
   }
 
   // Looked for only now, after the load, so an opt-out that the page's scripts add counts too.
+  // The main window is hidden until the splash gives way, and a hidden page gets no animation
+  // frames: waiting for one there would keep the splash up until the gate's time-out.
   function ready() {
     if (window.document.querySelector('meta[name="orvik-splash"][content="manual"]')) return;
-    window.requestAnimationFrame(function () {
+    var later = function () {
       window.setTimeout(signal, READY_DELAY_MS);
-    });
+    };
+    if (window.document.visibilityState === "hidden") later();
+    else window.requestAnimationFrame(later);
   }
 
   if (window.document.readyState === "complete") ready();
