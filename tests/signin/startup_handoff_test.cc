@@ -343,7 +343,7 @@ TEST_F(StartupHandoff, ARefreshThatWouldOutlastTheLockCountsAsOffline) {
   EXPECT_FALSE(lock_file_exists());
 }
 
-TEST_F(StartupHandoff, TwoProgramsAtOnceTakeTurnsAtTheLock) {
+TEST_F(StartupHandoff, TwoStartsAtOnceTakeTurnsAtTheLock) {
   store_record(record_text());
   ScriptedAnswer slow = reply(200, refreshed);
   slow.head_delay_ms = 3500;  // longer than the other start waits for the lock
