@@ -173,7 +173,7 @@ TEST_F(CatalogueInstall, AFileRemovedSinceBeginIsAnIncompleteDownload) {
   EXPECT_TRUE(fs::is_empty(sendal_folder()));
 }
 
-TEST_F(CatalogueInstall, AnInstallerWithoutThePublishersSignatureIsDeletedUnstarted) {
+TEST_F(CatalogueInstall, AnInstallerWithoutThePublishersSignatureIsKeptAsideUnstarted) {
   const auto& s = signers();
   const struct {
     const char* what;
@@ -188,8 +188,12 @@ TEST_F(CatalogueInstall, AnInstallerWithoutThePublishersSignatureIsDeletedUnstar
     auto answer = d.invoke("orvik_sendal_install");
     ASSERT_FALSE(answer);
     EXPECT_TRUE(answer.error().starts_with("installer signature not verified: ")) << answer.error();
-    EXPECT_TRUE(fs::is_empty(sendal_folder()));
+    const auto left = files_left();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(taken_aside(sendal_folder() / left[0], "Setup.exe")) << left[0];
+    EXPECT_EQ(read_file(sendal_folder() / left[0]), c.bytes);
     EXPECT_FALSE(slot().path);
+    fs::remove_all(sendal_folder());
   }
   EXPECT_TRUE(cmd.calls().empty());
 }

@@ -118,10 +118,8 @@ Result<Json> sendal_install_body(framework::Managed<CatalogueSlot>& slot, const 
     discard_taken_file(taken->file);
     return fail("incomplete download");
   }
-  if (auto verified = verify_installer_signature(taken->file, keys); !verified) {
-    discard_taken_file(taken->file);
-    return fail(verified.error());
-  }
+  // A file that fails its signature check is kept where it was taken to: keeping loses nothing.
+  if (auto verified = verify_installer_signature(taken->file, keys); !verified) return fail(verified.error());
   return framework::run_blocking([file = taken->file] { return run_installer_task(file); });
 }
 

@@ -36,7 +36,7 @@ Result<Json> run_installer_task(const std::filesystem::path& file);
 
 // The whole install: the slot's download is taken out ("no download in progress"), checked for
 // completeness ("incomplete download", the file deleted) and for its signature (the check's text,
-// the file deleted, nothing started), then run on the blocking pool.
+// the file kept aside, nothing started), then run on the blocking pool.
 Result<Json> sendal_install_body(framework::Managed<CatalogueSlot>& slot, const InstallerKeys& keys);
 
 }  // namespace orvik::sendal
