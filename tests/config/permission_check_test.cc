@@ -86,6 +86,7 @@ TEST(PermissionCheck, LabelByOriginByCommand) {
       {"a sibling-browser name", "tavo_devtools", true, "error: Command tavo_devtools not found"},
       {"an unknown name", "fm_format", false, ""},
       {"a name in capitals", "TTS_STOP", false, ""},
+      {"a name with a trailing space", "tts_stop ", false, ""},
   };
 
   auto app = app_on(test_settings());
