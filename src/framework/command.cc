@@ -1,13 +1,12 @@
 #include "framework/command.h"
 
-#include <mutex>
+#include <atomic>
 
 namespace orvik::framework {
 
 struct Responder::Shared {
   Deliver deliver;
   std::atomic<bool> answered{false};
-  std::string command;
 
   bool claim() { return !answered.exchange(true); }
 
@@ -40,7 +39,8 @@ CommandCall::CommandCall(std::string name, CommandBody body, WindowHandle window
 
 Result<WindowHandle> CommandCall::window() const {
   if (window_) return window_;
-  return fail("command " + name_ + " expected a window for key `window`, but the calling webview is not part of one");
+  return fail("command " + name_ +
+              " expected a window for key `window`, but the calling webview is not part of one");
 }
 
 std::string CommandCall::state_not_managed(std::string_view key) const {

@@ -1,7 +1,6 @@
 // A page's call of a native command, and the one answer it gets.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,8 +38,7 @@ using CommandBody = std::variant<Json, std::vector<std::uint8_t>>;
 
 class CommandCall {
  public:
-  CommandCall(std::string name, CommandBody body, WindowHandle window, AppHandle app,
-              Responder responder);
+  CommandCall(std::string name, CommandBody body, WindowHandle window, AppHandle app, Responder responder);
 
   const std::string& name() const { return name_; }
   const CommandBody& body() const { return body_; }
