@@ -37,7 +37,8 @@ struct SplashGate {
   std::function<void(std::string_view line)> log;
 };
 
-// The gate's line: "splash: closed after {} ms ({})" with "page ready" or "timeout".
+// The gate's one line, ending in a line feed: "splash: closed after {} ms ({})" with "page ready"
+// or "timeout".
 std::string splash_closed_line(long long elapsed_ms, bool page_ready);
 
 // The gate's whole run, on the calling thread: wait 1.5 s, then poll every 100 ms until the page
