@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <future>
 
-#include "fake_program.h"
 #include "platform/environment.h"
 #include "sendal/catalogue/catalogue_install_commands.h"
 #include "sendal/download_commands.h"
 #include "sendal/download_slot.h"
+#include "support/fake_programs.h"
 #include "test_support.h"
 
 namespace orvik::sendal::test {
 namespace {
 
-using orvik::test::Call;
-using orvik::test::FakeBin;
-using orvik::test::FakeProgram;
+using orvik::testing::Call;
+using orvik::testing::FakeBin;
+using orvik::testing::FakeProgram;
 
 fs::path sendal_folder() { return fs::path(std::getenv("TMPDIR")) / "orvik-sendal"; }
 
@@ -57,7 +57,7 @@ bool taken_aside(const fs::path& file, const std::string& name) {
 const std::string& signed_setup() {
   static const std::string bytes = [] {
     const auto& s = signers();
-    return read_file(make_pe(fresh_folder("setup-"), "setup.exe", s.leaf_cert, s.leaf_key));
+    return read_file(make_pe(fresh_test_folder("setup-"), "setup.exe", s.leaf_cert, s.leaf_key));
   }();
   return bytes;
 }
@@ -85,8 +85,8 @@ class CatalogueInstall : public ::testing::Test {
   DownloadSlot slot() const { return *d.app->states().get<CatalogueSlot>()->lock(); }
 
   FakeBin bin;
-  FakeProgram cmd = bin.add("cmd");
-  FakeProgram xdg_open = bin.add("xdg-open");
+  FakeProgram cmd = bin.record("cmd");
+  FakeProgram xdg_open = bin.record("xdg-open");
   DownloadApp d = make_catalogue_app(signers().keys());
 };
 
@@ -179,8 +179,9 @@ TEST_F(CatalogueInstall, AnInstallerWithoutThePublishersSignatureIsKeptAsideUnst
     const char* what;
     std::string bytes;
   } cases[] = {
-      {"unsigned", read_file(make_pe(fresh_folder("pe-"), "plain.exe"))},
-      {"another signer", read_file(make_pe(fresh_folder("pe-"), "other.exe", s.other_cert, s.other_key))},
+      {"unsigned", read_file(make_pe(fresh_test_folder("pe-"), "plain.exe"))},
+      {"another signer",
+       read_file(make_pe(fresh_test_folder("pe-"), "other.exe", s.other_cert, s.other_key))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,7 +227,7 @@ TEST_F(CatalogueInstall, ABeginWithTheSameNameDuringAnInstallChangesNothingOfIt)
 }
 
 TEST_F(CatalogueInstall, APackageIsHandedToXdgOpenAndKept) {
-  const auto folder = fresh_folder("deb-");
+  const auto folder = fresh_test_folder("deb-");
   const auto deb = make_deb(folder, "tool.deb", "xz");
   sign_deb(deb, signers().publisher);
   for (int code : {0, 5}) {
@@ -244,7 +245,7 @@ TEST_F(CatalogueInstall, APackageIsHandedToXdgOpenAndKept) {
 }
 
 TEST_F(CatalogueInstall, AnAppImageIsStartedItselfAndKept) {
-  const auto folder = fresh_folder("appimage-");
+  const auto folder = fresh_test_folder("appimage-");
   const auto record = folder / "started";
   ASSERT_TRUE(platform::set_env_var("ORVIK_TEST_RECORD", record.string()));
   const auto image = make_appimage(folder, "tool.AppImage", signers().publisher);

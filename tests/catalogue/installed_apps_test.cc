@@ -3,7 +3,6 @@
 
 #include <fstream>
 
-#include "fake_program.h"
 #include "framework/command_table.h"
 #include "framework/testing/headless.h"
 #include "platform/environment.h"
@@ -11,15 +10,16 @@
 #include "sendal/catalogue/desktop_entries.h"
 #include "sendal/catalogue/install_location.h"
 #include "sendal/catalogue/registry_scan.h"
+#include "support/fake_programs.h"
 
 namespace orvik::sendal {
 namespace {
 
 namespace fs = std::filesystem;
-using orvik::test::Call;
-using orvik::test::FakeBin;
-using orvik::test::fresh_test_folder;
-using orvik::test::ScopedVariable;
+using orvik::testing::Call;
+using orvik::testing::FakeBin;
+using orvik::testing::fresh_test_folder;
+using orvik::testing::ScopedEnv;
 
 TEST(WindowsParentFolder, TakesTheFolderPartOfAWindowsPath) {
   const struct {
@@ -113,7 +113,7 @@ TEST(RegistryScan, ScriptScansTheThreeUninstallRootsInOrderForTheProductWord) {
 
 TEST(RegistryScan, RunsPowerShellWithTheScriptAsOneArgument) {
   FakeBin bin;
-  auto powershell = bin.add("powershell");
+  auto powershell = bin.record("powershell");
   powershell.print(
       "\xEF\xBB\xBF{\"key\":\"OrvikFiles\",\"location\":\"\",\"icon\":\"\\\"C:\\\\Orvik\\\\f.exe\\\",0\"}");
   EXPECT_EQ(
@@ -161,9 +161,9 @@ TEST_F(DesktopEntries, ListsTheSuitesApplicationsFirstIdWinning) {
   write_entry(root / "relative" / "applications" / "orvik-near.desktop",
               "Type=Application\nName=Orvik Near\n");
 
-  ScopedVariable data_home("XDG_DATA_HOME", (root / "home").string());
-  ScopedVariable data_dirs("XDG_DATA_DIRS",
-                           (root / "first").string() + ":relative::" + (root / "second").string() + "/");
+  ScopedEnv data_home("XDG_DATA_HOME", (root / "home").string());
+  ScopedEnv data_dirs("XDG_DATA_DIRS",
+                      (root / "first").string() + ":relative::" + (root / "second").string() + "/");
   const auto cwd = fs::current_path();
   fs::current_path(root);
   const Json list = list_installed_apps_task();
@@ -196,18 +196,18 @@ TEST_F(DesktopEntries, FoldersDefaultAsTheBaseDirectoriesSay) {
       {"data", "/a:b:/c", {root / ".local/share/applications", "/a/applications", "/c/applications"}},
       {"/d", "/e", {"/d/applications", "/e/applications"}},
   };
-  ScopedVariable home("HOME", root.string());
+  ScopedEnv home("HOME", root.string());
   for (const auto& c : cases) {
-    ScopedVariable data_home("XDG_DATA_HOME", c.data_home);
-    ScopedVariable data_dirs("XDG_DATA_DIRS", c.data_dirs);
+    ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
+    ScopedEnv data_dirs("XDG_DATA_DIRS", c.data_dirs);
     EXPECT_EQ(desktop_entry_folders(), c.folders) << c.data_home.value_or("unset");
   }
 }
 
 TEST_F(DesktopEntries, TheCommandAnswersTheListFromTheBlockingPool) {
   write_entry(root / "applications" / "orvik-a.desktop", "Type=Application\nName=A\n");
-  ScopedVariable data_home("XDG_DATA_HOME", root.string());
-  ScopedVariable data_dirs("XDG_DATA_DIRS", (root / "none").string());
+  ScopedEnv data_home("XDG_DATA_HOME", root.string());
+  ScopedEnv data_dirs("XDG_DATA_DIRS", (root / "none").string());
   auto table = std::make_shared<framework::CommandTable>();
   register_catalogue_install_commands(*table, InstallerKeys{});
   auto app = framework::testing::HeadlessApp::create(framework::AppConfig{

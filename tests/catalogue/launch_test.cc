@@ -4,19 +4,19 @@
 
 #include <fstream>
 
-#include "fake_program.h"
 #include "framework/command_table.h"
 #include "framework/testing/headless.h"
 #include "sendal/catalogue/catalogue_install_commands.h"
+#include "support/fake_programs.h"
 
 namespace orvik::sendal {
 namespace {
 
 namespace fs = std::filesystem;
-using orvik::test::Call;
-using orvik::test::FakeBin;
-using orvik::test::FakeProgram;
-using orvik::test::fresh_test_folder;
+using orvik::testing::Call;
+using orvik::testing::FakeBin;
+using orvik::testing::FakeProgram;
+using orvik::testing::fresh_test_folder;
 
 void write_plain(const fs::path& file, const std::string& text = "") {
   fs::create_directories(file.parent_path());
@@ -31,7 +31,7 @@ class Launch : public ::testing::Test {
 
   fs::path root = fresh_test_folder("launch-");
   FakeBin bin;
-  FakeProgram xdg_open = bin.add("xdg-open");
+  FakeProgram xdg_open = bin.record("xdg-open");
   std::shared_ptr<framework::CommandTable> table = [] {
     auto t = std::make_shared<framework::CommandTable>();
     register_catalogue_install_commands(*t, InstallerKeys{});

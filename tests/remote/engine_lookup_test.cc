@@ -4,14 +4,14 @@
 
 #include <fstream>
 
-#include "fake_program.h"
+#include "support/fake_programs.h"
 
 namespace orvik::remote {
 namespace {
 
 namespace fs = std::filesystem;
-using orvik::test::fresh_test_folder;
-using orvik::test::ScopedVariable;
+using orvik::testing::fresh_test_folder;
+using orvik::testing::ScopedEnv;
 
 void place(const fs::path& file) {
   fs::create_directories(file.parent_path());
@@ -19,8 +19,8 @@ void place(const fs::path& file) {
 }
 
 TEST(EngineLookup, CandidatesComeInOrderJoinedWithSlashes) {
-  ScopedVariable files("ProgramFiles", "/p");
-  ScopedVariable w6432("ProgramW6432", "/w");
+  ScopedEnv files("ProgramFiles", "/p");
+  ScopedEnv w6432("ProgramW6432", "/w");
   EXPECT_EQ(
       remote_engine_candidates(fs::path("/o")),
       (std::vector<fs::path>{
@@ -92,8 +92,8 @@ TEST(EngineLookup, TheFirstExistingFileWinsAndRelativeOrEmptyFoldersGiveNone) {
     };
     for (const auto& file : c.files) place(root / file);
     for (const auto& folder : c.folders) fs::create_directories(root / folder);
-    ScopedVariable files("ProgramFiles", in_root(c.program_files));
-    ScopedVariable w6432("ProgramW6432", in_root(c.program_w6432));
+    ScopedEnv files("ProgramFiles", in_root(c.program_files));
+    ScopedEnv w6432("ProgramW6432", in_root(c.program_w6432));
     // Relative candidates would be found here.
     fs::current_path(root);
     const auto found =

@@ -4,20 +4,20 @@
 
 #include <fstream>
 
-#include "fake_program.h"
 #include "framework/command_table.h"
 #include "framework/testing/headless.h"
 #include "remote/engine_scripts.h"
+#include "support/fake_programs.h"
 
 namespace orvik::remote {
 namespace {
 
 namespace fs = std::filesystem;
-using orvik::test::Call;
-using orvik::test::FakeBin;
-using orvik::test::FakeProgram;
-using orvik::test::fresh_test_folder;
-using orvik::test::ScopedVariable;
+using orvik::testing::Call;
+using orvik::testing::FakeBin;
+using orvik::testing::FakeProgram;
+using orvik::testing::fresh_test_folder;
+using orvik::testing::ScopedEnv;
 
 constexpr char remote_panel[] = "https://panel.orvik.example/app/remote-desktop?standalone=1&sv=9.11.0.12";
 constexpr char work_panel[] = "https://panel.orvik.example/app/work?standalone=1&sv=9.11.0.12";
@@ -42,10 +42,10 @@ class RemoteCommands : public ::testing::Test {
 
   // Every single-quote form in the program's folder, so the scripts must quote them all.
   fs::path own_folder = fresh_test_folder("rd-") / "it's ‘a’ ‚b‛";
-  ScopedVariable program_files{"ProgramFiles", std::nullopt};
-  ScopedVariable program_w6432{"ProgramW6432", std::nullopt};
+  ScopedEnv program_files{"ProgramFiles", std::nullopt};
+  ScopedEnv program_w6432{"ProgramW6432", std::nullopt};
   FakeBin bin;
-  FakeProgram powershell = bin.add("powershell");
+  FakeProgram powershell = bin.record("powershell");
 };
 
 const char* const all_commands[] = {"orvik_rd_start", "orvik_rd_set_password", "orvik_rd_new_password",
@@ -162,12 +162,13 @@ TEST_F(RemoteCommands, APowerShellThatCannotBeStartedAnswersTheSystemTextWithout
   fs::remove(powershell.path());
   bin.only();
   const std::string password = "never-written-1";
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(text_of(invoke("orvik_rd_start")), "error: No such file or directory (os error 2)");
   EXPECT_EQ(text_of(invoke("orvik_rd_set_password", {{"password", password}})),
             "error: No such file or directory (os error 2)");
-  const std::string written = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  const std::string written =
+      ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(written.find(password), std::string::npos) << written;
 }
 

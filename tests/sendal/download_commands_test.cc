@@ -146,7 +146,7 @@ TEST_F(DownloadCommands, CancelDeletesTheFileAndEmptiesOnlyTheCatalogueSlot) {
 
 // Another local user can put anything at the folder's fixed name before the shell makes it.
 TEST_F(DownloadCommands, APlantedLinkFileOrForeignFolderIsNeverUsed) {
-  const auto victim = fresh_folder("victim-");
+  const auto victim = fresh_test_folder("victim-");
   write_file(victim / "a.exe", "precious");
   const auto folder = tmp() / "orvik-update";
   std::vector<std::function<void()>> plants{

@@ -28,16 +28,17 @@ struct Case {
 void expect_verdicts(std::span<const Case> cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(verdict(c.make(fresh_folder("case-")), signers().keys()), c.expected);
+    EXPECT_EQ(verdict(c.make(fresh_test_folder("case-")), signers().keys()), c.expected);
   }
 }
 
 // Rebuilds the signed archive with `members` (of the ones it had) in this order.
 std::function<void(const fs::path&)> rebuilt_with(const std::string& members) {
   return [members](const fs::path& deb) {
-    const auto dir = quoted(deb.parent_path());
-    sh("cd " + dir + " && ar x " + quoted(deb) + " && printf extra > _extra && rm -f c.deb && ar qc c.deb " +
-       members + " 2>&1 && mv c.deb " + quoted(deb));
+    const auto dir = shell_quoted(deb.parent_path());
+    sh("cd " + dir + " && ar x " + shell_quoted(deb) +
+       " && printf extra > _extra && rm -f c.deb && ar qc c.deb " + members + " 2>&1 && mv c.deb " +
+       shell_quoted(deb));
   };
 }
 
@@ -79,7 +80,7 @@ TEST(InstallerSignature, DebianPackagesNeedThePublishersOriginSignatureOverExact
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto deb = make_deb(fresh_folder("deb-"), c.name, c.compression);
+    const auto deb = make_deb(fresh_test_folder("deb-"), c.name, c.compression);
     if (!c.signer.empty()) sign_deb(deb, c.signer);
     c.after_signing(deb);
     EXPECT_EQ(verdict(deb, s.keys()), c.expected);
@@ -161,7 +162,7 @@ TEST(InstallerSignature, WindowsInstallersNeedTheConfiguredCaAndSigner) {
 
 TEST(InstallerSignature, MissingKeyMaterialOrCheckerRefuses) {
   const auto& s = signers();
-  const auto dir = fresh_folder("keys-");
+  const auto dir = fresh_test_folder("keys-");
   const auto deb = make_deb(dir, "a.deb", "xz");
   sign_deb(deb, s.publisher);
   const auto exe = make_pe(dir, "Setup.exe", s.leaf_cert, s.leaf_key);

@@ -29,23 +29,6 @@ std::string sh(const std::string& script) {
   return out;
 }
 
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string base64(const std::string& bytes) {
   static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -63,22 +46,6 @@ std::string base64(const std::string& bytes) {
     out += std::string{alphabet[(v >> 18) & 63], alphabet[(v >> 12) & 63], alphabet[(v >> 6) & 63], '='};
   }
   return out;
-}
-
-fs::path fresh_folder(const std::string& prefix) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  return pattern;
-}
-
-bool eventually(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
 }
 
 Result<Json> DownloadApp::invoke(const std::string& name, Json body) const {
@@ -113,10 +80,10 @@ DownloadApp make_download_app(const InstallerKeys& keys) {
 namespace {
 
 std::string make_key(const fs::path& home, const std::string& email, const std::string& extra) {
-  sh("export GNUPGHOME=" + quoted(home) + "; gpg --batch --pinentry-mode loopback --passphrase '' " + extra +
-     " --quick-gen-key " + quoted("Test <" + email + ">") + " ed25519 sign 1y 2>&1");
-  auto fpr = sh("export GNUPGHOME=" + quoted(home) + "; gpg --batch --with-colons --list-keys " +
-                quoted(email) + " | awk -F: '/^fpr/{print $10; exit}'");
+  sh("export GNUPGHOME=" + shell_quoted(home) + "; gpg --batch --pinentry-mode loopback --passphrase '' " +
+     extra + " --quick-gen-key " + shell_quoted("Test <" + email + ">") + " ed25519 sign 1y 2>&1");
+  auto fpr = sh("export GNUPGHOME=" + shell_quoted(home) + "; gpg --batch --with-colons --list-keys " +
+                shell_quoted(email) + " | awk -F: '/^fpr/{print $10; exit}'");
   return fpr.substr(0, fpr.find('\n'));
 }
 
@@ -124,19 +91,19 @@ void make_cert(const fs::path& dir, const std::string& who, fs::path& ca, fs::pa
   ca = dir / (who + "-ca.pem");
   cert = dir / (who + "-leaf.pem");
   key = dir / (who + "-leaf.key");
-  const auto d = quoted(dir);
+  const auto d = shell_quoted(dir);
   sh("cd " + d + " && printf 'basicConstraints=critical,CA:FALSE\\nkeyUsage=critical,digitalSignature\\n" +
      "extendedKeyUsage=codeSigning\\n' > leaf.ext && "
      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " +
-     who + "-ca.key -out " + quoted(ca) + " -days 3650 -subj '/CN=" + who +
+     who + "-ca.key -out " + shell_quoted(ca) + " -days 3650 -subj '/CN=" + who +
      " CA' -addext basicConstraints=critical,CA:TRUE " +
      "-addext keyUsage=critical,keyCertSign,cRLSign 2>&1 && "
      "openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " +
-     quoted(key) + " -out " + who + ".csr -subj '/CN=" + who +
+     shell_quoted(key) + " -out " + who + ".csr -subj '/CN=" + who +
      " Publisher' 2>&1 && "
      "openssl x509 -req -in " +
-     who + ".csr -CA " + quoted(ca) + " -CAkey " + who + "-ca.key -CAcreateserial -out " + quoted(cert) +
-     " -days 3650 -extfile leaf.ext 2>&1");
+     who + ".csr -CA " + shell_quoted(ca) + " -CAkey " + who + "-ca.key -CAcreateserial -out " +
+     shell_quoted(cert) + " -days 3650 -extfile leaf.ext 2>&1");
 }
 
 fs::path home_for(const std::string& fingerprint) {
@@ -149,7 +116,7 @@ fs::path home_for(const std::string& fingerprint) {
 const Signers& signers() {
   static const Signers made = [] {
     Signers s;
-    s.root = fresh_folder("signers-");
+    s.root = fresh_test_folder("signers-");
     s.gnupg_home = s.root / "gnupg";
     const auto old_home = s.root / "gnupg-old";
     fs::create_directories(s.gnupg_home);
@@ -162,21 +129,21 @@ const Signers& signers() {
     // A key that lived for a day in 2020: every tool that signs with it must live then too.
     write_file(old_home / "gpg.conf", "faked-system-time 20200101T000000\n");
     s.expired = [&] {
-      sh("export GNUPGHOME=" + quoted(old_home) +
+      sh("export GNUPGHOME=" + shell_quoted(old_home) +
          "; gpg --batch --pinentry-mode loopback --passphrase '' "
          "--quick-gen-key 'Old <old@example.invalid>' ed25519 sign 1d 2>&1");
       auto fpr = sh(
-          "export GNUPGHOME=" + quoted(old_home) +
+          "export GNUPGHOME=" + shell_quoted(old_home) +
           "; gpg --batch --with-colons --list-keys old@example.invalid | awk -F: '/^fpr/{print $10; exit}'");
       return fpr.substr(0, fpr.find('\n'));
     }();
     s.keyring = s.root / "publisher.gpg";
-    sh("export GNUPGHOME=" + quoted(s.gnupg_home) + "; gpg --batch --export " + s.publisher + " " +
-       s.stranger + " > " + quoted(s.keyring) + " && GNUPGHOME=" + quoted(old_home) +
-       " gpg --batch --export " + s.expired + " >> " + quoted(s.keyring) + " 2>/dev/null");
+    sh("export GNUPGHOME=" + shell_quoted(s.gnupg_home) + "; gpg --batch --export " + s.publisher + " " +
+       s.stranger + " > " + shell_quoted(s.keyring) + " && GNUPGHOME=" + shell_quoted(old_home) +
+       " gpg --batch --export " + s.expired + " >> " + shell_quoted(s.keyring) + " 2>/dev/null");
     make_cert(s.root, "publisher", s.ca, s.leaf_cert, s.leaf_key);
     make_cert(s.root, "other", s.other_ca, s.other_cert, s.other_key);
-    auto hash = sh("openssl x509 -in " + quoted(s.leaf_cert) + " -outform DER | sha256sum");
+    auto hash = sh("openssl x509 -in " + shell_quoted(s.leaf_cert) + " -outform DER | sha256sum");
     s.leaf_sha256 = hash.substr(0, 64);
     return s;
   }();
@@ -196,13 +163,14 @@ fs::path make_deb(const fs::path& dir, const std::string& name, const std::strin
              "<t@example.invalid>\nDescription: tiny\n");
   write_file(tree / "usr/share/tiny/payload", std::string(3000, 'p') + name);
   const auto deb = dir / name;
-  sh("dpkg-deb -Z" + compression + " --build " + quoted(tree) + " " + quoted(deb) + " >/dev/null");
+  sh("dpkg-deb -Z" + compression + " --build " + shell_quoted(tree) + " " + shell_quoted(deb) +
+     " >/dev/null");
   return deb;
 }
 
 void sign_deb(const fs::path& deb, const std::string& fingerprint) {
-  sh("GNUPGHOME=" + quoted(home_for(fingerprint)) + " debsigs --sign=origin -k " + fingerprint + " " +
-     quoted(deb) + " 2>&1");
+  sh("GNUPGHOME=" + shell_quoted(home_for(fingerprint)) + " debsigs --sign=origin -k " + fingerprint + " " +
+     shell_quoted(deb) + " 2>&1");
 }
 
 fs::path make_appimage(const fs::path& dir, const std::string& name, const std::string& fingerprint,
@@ -214,23 +182,23 @@ fs::path make_appimage(const fs::path& dir, const std::string& name, const std::
                "  const char* record = getenv(\"ORVIK_TEST_RECORD\");\n  FILE* f = record ? fopen(record, "
                "\"a\") : 0;\n"
                "  if (f) { fprintf(f, \"%s\\n\", argv[0]); fclose(f); }\n  return argc > 99;\n}\n");
-    sh("cc -O1 -o " + quoted(program) + " " + quoted(signers().root / "recorder.c"));
+    sh("cc -O1 -o " + shell_quoted(program) + " " + shell_quoted(signers().root / "recorder.c"));
   }
   const auto file = dir / name;
-  const auto d = quoted(dir);
+  const auto d = shell_quoted(dir);
   if (!elf_target.empty()) {
     program = dir / "object.o";
     sh("cd " + d + " && head -c 5000 /dev/urandom > payload && objcopy -I binary -O " + elf_target +
-       " payload " + quoted(program));
+       " payload " + shell_quoted(program));
   }
   // Objects of a form without a machine must be named to objcopy.
   const std::string form = elf_target.empty() ? "" : "-I " + elf_target + " -O " + elf_target + " ";
   sh("cd " + d + " && head -c 1024 /dev/zero > zeros-sig && head -c 8192 /dev/zero > zeros-key && objcopy " +
-     form + "--add-section .sha256_sig=zeros-sig --add-section .sig_key=zeros-key " + quoted(program) + " " +
-     quoted(file));
+     form + "--add-section .sha256_sig=zeros-sig --add-section .sig_key=zeros-key " + shell_quoted(program) +
+     " " + shell_quoted(file));
   if (fingerprint.empty()) return file;
-  const auto home = quoted(home_for(fingerprint));
-  sh("cd " + d + " && sha256sum " + quoted(file) +
+  const auto home = shell_quoted(home_for(fingerprint));
+  sh("cd " + d + " && sha256sum " + shell_quoted(file) +
      " | cut -c1-64 | tr -d '\\n' > digest && rm -f digest.asc && "
      "GNUPGHOME=" +
      home + " gpg --batch --armor -u " + fingerprint +
@@ -239,7 +207,8 @@ fs::path make_appimage(const fs::path& dir, const std::string& name, const std::
      home + " gpg --batch --armor --export " + fingerprint +
      " > key.asc && truncate -s 8192 key.asc && "
      "objcopy " +
-     form + "--update-section .sha256_sig=digest.asc --update-section .sig_key=key.asc " + quoted(file));
+     form + "--update-section .sha256_sig=digest.asc --update-section .sig_key=key.asc " +
+     shell_quoted(file));
   return file;
 }
 
@@ -304,8 +273,8 @@ fs::path make_pe(const fs::path& dir, const std::string& name, const fs::path& c
   }
   const auto unsigned_file = dir / (name + ".unsigned");
   write_file(unsigned_file, tiny_pe());
-  sh("osslsigncode sign -certs " + quoted(cert) + " -key " + quoted(key) + " -in " + quoted(unsigned_file) +
-     " -out " + quoted(file) + " >/dev/null");
+  sh("osslsigncode sign -certs " + shell_quoted(cert) + " -key " + shell_quoted(key) + " -in " +
+     shell_quoted(unsigned_file) + " -out " + shell_quoted(file) + " >/dev/null");
   return file;
 }
 

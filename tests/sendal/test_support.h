@@ -13,26 +13,23 @@
 #include "framework/command_table.h"
 #include "framework/testing/headless.h"
 #include "sendal/installer_keys.h"
+#include "support/fake_programs.h"
 
 namespace orvik::sendal::test {
 
 namespace fs = std::filesystem;
 
+using orvik::testing::eventually;
+using orvik::testing::fresh_test_folder;
+using orvik::testing::read_file;
+using orvik::testing::shell_quoted;
+using orvik::testing::write_file;
+
 // Runs `script` with /bin/sh; fails the test when it does not exit 0. Gives standard output
 // (standard error goes to the test log).
 std::string sh(const std::string& script);
-// Single-quoted for the shell.
-std::string quoted(const std::string& text);
 
-std::string read_file(const fs::path& path);
-void write_file(const fs::path& path, const std::string& bytes);
 std::string base64(const std::string& bytes);
-
-// A fresh folder under TMPDIR.
-fs::path fresh_folder(const std::string& prefix);
-
-// Waits (generously) until `done` holds; false when it never did.
-bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20));
 
 // A headless app with both slots registered and the download commands in its table.
 struct DownloadApp {

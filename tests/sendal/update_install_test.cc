@@ -15,66 +15,65 @@
 namespace orvik::sendal::test {
 namespace {
 
+using orvik::testing::FakeBin;
+using orvik::testing::FakeProgram;
+using orvik::testing::ScopedEnv;
+
 fs::path tmp() { return fs::path(std::getenv("TMPDIR")); }
 
 std::string text_of(const Result<Json>& answer) {
   return answer ? to_json_text(*answer) : "error: " + answer.error();
 }
 
-// Recording stand-ins for "cmd" and "xdg-open", first on PATH. Each waits for the file "go" in
-// the record folder, then writes its arguments (one per line, in brackets) and a copy of the
-// file it was handed, so a test can change the download before the installer opens it.
+// A then-script for a recording fake: it keeps a copy of each file it was handed, as the file was
+// when the fake ran, in `records`.
+std::string keeps_handed_files(const fs::path& records, const std::string& name) {
+  const std::string kept = shell_quoted((records / name).string()) + ".content.$$";
+  return "for a in \"$@\"; do if [ -f \"$a\" ]; then cat \"$a\" > " + kept + ".part && mv " + kept +
+         ".part " + kept + "; fi; done\nexit 0";
+}
+
+// Recording stand-ins for "cmd" and "xdg-open", first on PATH. Each keeps a copy of the file it
+// was handed once it runs, so a test that holds it can change the download before it opens it.
 class UpdateInstall : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::remove_all(tmp() / "orvik-update");
-    records = fresh_folder("records-");
-    fakes = fresh_folder("fakes-");
-    for (const char* name : {"cmd", "xdg-open"}) {
-      write_file(fakes / name,
-                 "#!/bin/sh\nrec=\"$ORVIK_TEST_RECORDS/$(basename \"$0\").$$\"\n"
-                 "while [ ! -e \"$ORVIK_TEST_RECORDS/go\" ]; do sleep 0.01; done\n"
-                 "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; [ -f \"$a\" ] && cat \"$a\" > "
-                 "\"$rec.content\"; done > \"$rec.tmp\"\n"
-                 "mv \"$rec.tmp\" \"$rec\"\n");
-      fs::permissions(fakes / name, fs::perms::owner_all);
-    }
-    saved_path = std::getenv("PATH");
-    ::setenv("PATH", (fakes.string() + ":" + saved_path).c_str(), 1);
-    ::setenv("ORVIK_TEST_RECORDS", records.c_str(), 1);
-    ::setenv("ORVIK_TEST_RECORD", (records / "appimage").c_str(), 1);
-    write_file(records / "go", "");
-  }
-  void TearDown() override { ::setenv("PATH", saved_path.c_str(), 1); }
+  void SetUp() override { fs::remove_all(tmp() / "orvik-update"); }
 
-  // The records of `program` so far, each its argument lines.
-  std::vector<std::string> records_of(const std::string& program) const {
+  // The copies `fake` kept so far.
+  std::vector<std::string> contents_of(const FakeProgram& fake) const {
     std::vector<std::string> found;
+    const std::string prefix = fake.path().filename().string() + ".content.";
     for (const auto& entry : fs::directory_iterator(records)) {
       const auto name = entry.path().filename().string();
-      if (name.starts_with(program + ".") &&
-          name.find_first_not_of("0123456789", program.size() + 1) == std::string::npos) {
-        found.push_back(read_file(entry.path()));
-      }
+      if (name.starts_with(prefix) && !name.ends_with(".part")) found.push_back(read_file(entry.path()));
     }
     return found;
   }
-  std::string content_of(const std::string& program) const {
-    for (const auto& entry : fs::directory_iterator(records)) {
-      if (entry.path().extension() == ".content" &&
-          entry.path().filename().string().starts_with(program + ".")) {
-        return read_file(entry.path());
-      }
+  std::string content_of(const FakeProgram& fake) const {
+    const auto found = contents_of(fake);
+    return found.empty() ? std::string() : found.front();
+  }
+  // The finished calls of `fake` (those whose copy is kept), each its argument lines in brackets.
+  std::vector<std::string> records_of(const FakeProgram& fake) const {
+    const auto calls = fake.calls();
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < std::min(calls.size(), contents_of(fake).size()); ++i) {
+      std::string lines;
+      for (const auto& argument : calls[i]) lines += "[" + argument + "]\n";
+      found.push_back(lines);
     }
-    return {};
+    return found;
   }
 
   bool exited() const { return d.app->exit_code() == 0; }
   std::optional<fs::path> slot_of_path() const { return d.app->states().get<UpdateSlot>()->lock()->path; }
 
+  fs::path records = fresh_test_folder("records-");
+  FakeBin bin;
+  FakeProgram cmd = bin.record("cmd", keeps_handed_files(records, "cmd"));
+  FakeProgram xdg_open = bin.record("xdg-open", keeps_handed_files(records, "xdg-open"));
+  ScopedEnv appimage_record{"ORVIK_TEST_RECORD", (records / "appimage").string()};
   DownloadApp d = make_download_app(signers().keys());
-  fs::path records, fakes;
-  std::string saved_path;
 };
 
 // The copy that was started: a fresh private folder beside the download, the download's name.
@@ -88,7 +87,7 @@ void expect_private_copy_of(const std::string& started, const fs::path& download
 
 TEST_F(UpdateInstall, WindowsInstallersGoThroughCmdStartWithTheUpdateSwitches) {
   const auto& s = signers();
-  const auto pe = read_file(make_pe(fresh_folder("pe-"), "x.exe", s.leaf_cert, s.leaf_key));
+  const auto pe = read_file(make_pe(fresh_test_folder("pe-"), "x.exe", s.leaf_cert, s.leaf_key));
   for (const std::string name : {"../../Setup (1).EXE", "SETUP.MSI"}) {
     SCOPED_TRACE(name);
     auto path = d.download("orvik_update_begin", name, pe, pe.size(), 1000);
@@ -98,19 +97,19 @@ TEST_F(UpdateInstall, WindowsInstallersGoThroughCmdStartWithTheUpdateSwitches) {
     EXPECT_EQ(*installed, *path);
     EXPECT_EQ(slot_of_path(), fs::path(path->get<std::string>()));
   }
-  ASSERT_TRUE(eventually([&] { return records_of("cmd").size() == 2; }));
-  for (const auto& record : records_of("cmd")) {
+  ASSERT_TRUE(eventually([&] { return records_of(cmd).size() == 2; }));
+  for (const auto& record : records_of(cmd)) {
     const auto& lines = record;
     EXPECT_TRUE(lines.starts_with("[/C]\n[start]\n[]\n[" + (tmp() / "orvik-update").string() + "/install-"))
         << lines;
     EXPECT_TRUE(lines.ends_with("]\n[/S]\n[/UPDATE]\n[/R]\n")) << lines;
   }
-  EXPECT_EQ(content_of("cmd"), pe);
+  EXPECT_EQ(content_of(cmd), pe);
   EXPECT_TRUE(eventually([&] { return exited(); }));
 }
 
 TEST_F(UpdateInstall, AnswersBeforeTheApplicationExitsAndTheExitFollows) {
-  const auto deb = make_deb(fresh_folder("deb-"), "tool.deb", "xz");
+  const auto deb = make_deb(fresh_test_folder("deb-"), "tool.deb", "xz");
   sign_deb(deb, signers().publisher);
   ASSERT_TRUE(d.download("orvik_update_begin", "tool.deb", read_file(deb)));
   ASSERT_TRUE(d.invoke("orvik_update_install"));
@@ -122,15 +121,15 @@ TEST_F(UpdateInstall, AnswersBeforeTheApplicationExitsAndTheExitFollows) {
 
 TEST_F(UpdateInstall, DebianPackagesAreHandedToXdgOpenAndAppImagesRunThemselves) {
   const auto& s = signers();
-  const auto dir = fresh_folder("kinds-");
+  const auto dir = fresh_test_folder("kinds-");
   const auto deb = make_deb(dir, "tool.deb", "gzip");
   sign_deb(deb, s.publisher);
   ASSERT_TRUE(d.download("orvik_update_begin", "tool.deb", read_file(deb)));
   ASSERT_TRUE(d.invoke("orvik_update_install"));
-  ASSERT_TRUE(eventually([&] { return records_of("xdg-open").size() == 1; }));
-  const auto opened = records_of("xdg-open")[0];
+  ASSERT_TRUE(eventually([&] { return records_of(xdg_open).size() == 1; }));
+  const auto opened = records_of(xdg_open)[0];
   expect_private_copy_of(opened.substr(1, opened.size() - 3), tmp() / "orvik-update" / "tool.deb");
-  EXPECT_EQ(content_of("xdg-open"), read_file(deb));
+  EXPECT_EQ(content_of(xdg_open), read_file(deb));
 
   const auto appimage = make_appimage(dir, "Tool.AppImage", s.publisher);
   auto path = d.download("orvik_update_begin", "Tool.AppImage", read_file(appimage));
@@ -142,17 +141,17 @@ TEST_F(UpdateInstall, DebianPackagesAreHandedToXdgOpenAndAppImagesRunThemselves)
   expect_private_copy_of(started, path->get<std::string>());
   EXPECT_EQ(fs::status(started).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
   EXPECT_EQ(fs::status(path->get<std::string>()).permissions() & fs::perms::owner_exec, fs::perms::none);
-  EXPECT_TRUE(records_of("cmd").empty());
+  EXPECT_TRUE(cmd.calls().empty());
 }
 
 TEST_F(UpdateInstall, AProgramThatCannotStartIsReportedAndTheShellRunsOn) {
-  const auto deb = make_deb(fresh_folder("deb-"), "tool.deb", "xz");
+  const auto deb = make_deb(fresh_test_folder("deb-"), "tool.deb", "xz");
   sign_deb(deb, signers().publisher);
   ASSERT_TRUE(d.download("orvik_update_begin", "tool.deb", read_file(deb)));
   // Only the checker is left on PATH.
-  const auto bare = fresh_folder("bare-");
+  const auto bare = fresh_test_folder("bare-");
   fs::create_symlink(*platform::find_program("gpgv"), bare / "gpgv");
-  ::setenv("PATH", bare.c_str(), 1);
+  ScopedEnv only_the_checker("PATH", bare.string());
   EXPECT_EQ(text_of(d.invoke("orvik_update_install")),
             "error: Failed to start installer: No such file or directory (os error 2)");
   EXPECT_TRUE(slot_of_path());
@@ -161,7 +160,7 @@ TEST_F(UpdateInstall, AProgramThatCannotStartIsReportedAndTheShellRunsOn) {
 
 TEST_F(UpdateInstall, SizeAndSignatureChecksComeBeforeAnyStart) {
   const auto& s = signers();
-  const auto dir = fresh_folder("sizes-");
+  const auto dir = fresh_test_folder("sizes-");
   const auto signed_deb = make_deb(dir, "good.deb", "xz");
   sign_deb(signed_deb, s.publisher);
   const auto unsigned_deb = make_deb(dir, "plain.deb", "xz");
@@ -207,7 +206,7 @@ TEST_F(UpdateInstall, SizeAndSignatureChecksComeBeforeAnyStart) {
   }
   // Failed checks start nothing, leave no copy and keep the download.
   ::usleep(100000);
-  EXPECT_TRUE(records_of("xdg-open").empty());
+  EXPECT_TRUE(xdg_open.calls().empty());
   EXPECT_FALSE(d.app->exit_code());
   for (const auto& entry : fs::directory_iterator(tmp() / "orvik-update")) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("install-")) << entry.path();
@@ -218,15 +217,15 @@ TEST_F(UpdateInstall, SizeAndSignatureChecksComeBeforeAnyStart) {
 // A begin with the same name truncates and refills the download after its check; the installer,
 // which opens its file only later, must still get what was checked.
 TEST_F(UpdateInstall, ABeginAfterTheCheckNeverChangesWhatIsStarted) {
-  const auto deb = make_deb(fresh_folder("deb-"), "tool.deb", "xz");
+  const auto deb = make_deb(fresh_test_folder("deb-"), "tool.deb", "xz");
   sign_deb(deb, signers().publisher);
-  fs::remove(records / "go");
+  xdg_open.hold();
   ASSERT_TRUE(d.download("orvik_update_begin", "tool.deb", read_file(deb)));
   ASSERT_TRUE(d.invoke("orvik_update_install"));
   ASSERT_TRUE(d.download("orvik_update_begin", "tool.deb", "something else entirely"));
-  write_file(records / "go", "");
-  ASSERT_TRUE(eventually([&] { return records_of("xdg-open").size() == 1; }));
-  EXPECT_EQ(content_of("xdg-open"), read_file(deb));
+  xdg_open.release();
+  ASSERT_TRUE(eventually([&] { return records_of(xdg_open).size() == 1; }));
+  EXPECT_EQ(content_of(xdg_open), read_file(deb));
 }
 
 // Runs in a process of its own: with a file-size limit and SIGXFSZ ignored, the second chunk's

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_programs.h"
 #include "framework/testing/headless.h"
 #include "sendal/download_slot.h"
 #include "shell_app.h"
+#include "support/fake_programs.h"
 
 namespace orvik::shell {
 namespace {
@@ -13,6 +13,7 @@ namespace {
 using framework::WindowPage;
 using framework::testing::HeadlessApp;
 using framework::testing::HeadlessWindow;
+using orvik::testing::FakeBin;
 
 class AppSetup : public ::testing::Test {
  protected:
@@ -22,7 +23,7 @@ class AppSetup : public ::testing::Test {
   }
   std::shared_ptr<HeadlessWindow> window(const char* label) { return app->window(label); }
 
-  testing::FakePrograms fakes;  // no `reg` on PATH: the boot language is empty
+  FakeBin fakes{FakeBin::PathUse::only};  // no `reg` on PATH: the boot language is empty
   std::shared_ptr<HeadlessApp> app = HeadlessApp::create();
   SetupHooks hooks;
   std::vector<SplashGate> gates;

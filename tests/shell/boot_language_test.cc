@@ -4,12 +4,12 @@
 
 #include <fstream>
 
-#include "fake_programs.h"
+#include "support/fake_programs.h"
 
 namespace orvik::shell {
 namespace {
 
-using testing::FakePrograms;
+using orvik::testing::FakeBin;
 
 const BootLanguageIdentity work_identity{"Orvik-work", "io.orvik.desktop.work", std::nullopt};
 
@@ -35,7 +35,7 @@ class BootLanguage : public ::testing::Test {
   void answer(const std::string& candidate, const std::string& text) {
     std::ofstream(fakes.dir() / (candidate + ".out"), std::ios::binary) << text;
   }
-  FakePrograms fakes;
+  FakeBin fakes{FakeBin::PathUse::only};
 };
 
 TEST_F(BootLanguage, ReadsTheOneKeyOfThisEdition) {
@@ -120,7 +120,7 @@ TEST_F(BootLanguage, EmptyProductNameLeavesTheLastSegmentEmpty) {
 }
 
 TEST(BootLanguageWithoutReg, IsEmpty) {
-  FakePrograms fakes;  // PATH holds no reg at all
+  FakeBin fakes{FakeBin::PathUse::only};  // PATH holds no reg at all
   EXPECT_EQ(read_boot_language(work_identity), "");
 }
 

@@ -5,16 +5,17 @@
 #include <future>
 #include <thread>
 
-#include "fake_programs.h"
 #include "shell_app.h"
+#include "support/fake_programs.h"
 
 namespace orvik::shell {
 namespace {
 
+using orvik::testing::FakeBin;
 using testing::ShellApp;
 
 TEST(Dispatcher, OnlyExactNamesAreServed) {
-  testing::FakePrograms fakes;
+  FakeBin fakes{FakeBin::PathUse::only};
   fakes.record("which");
   fakes.record("spd-say");
   ShellApp shell;

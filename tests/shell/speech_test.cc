@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_programs.h"
 #include "shell_app.h"
+#include "support/fake_programs.h"
 
 namespace orvik::shell {
 namespace {
 
-using testing::FakePrograms;
+using orvik::testing::FakeBin;
 using testing::ShellApp;
 using Calls = std::vector<std::vector<std::string>>;
 
@@ -59,7 +59,7 @@ class Speech : public ::testing::Test {
   }
   Result<Json> speak(Json body) { return shell.invoke("tts_speak", std::move(body)); }
 
-  FakePrograms fakes;
+  FakeBin fakes{FakeBin::PathUse::only};
   ShellApp shell;
 };
 
