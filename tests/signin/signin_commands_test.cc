@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
+
 #include "framework/testing/headless.h"
 #include "main/own_page.h"
 #include "shared_signin/net/sso_requests.h"
@@ -348,11 +351,21 @@ TEST_F(SigninCommands, ALockHeldElsewhereMakesTheJobsBusy) {
       {"orvik_signin_mint", {{"access", "access-token-1"}}, "mint: busy"},
       {"orvik_signin_forget", Json::object(), "forget: busy"},
   };
+  // Each job waits out the lock's time-out; side by side they wait it out together.
+  StderrCapture err;
+  std::vector<std::future<Result<Json>>> answers;
+  std::vector<std::string> logs;
   for (const auto& [command, body, log] : cases) {
-    StderrCapture err;
-    EXPECT_EQ(invoke(command, body), Result<Json>(fail("busy"))) << command;
-    EXPECT_EQ(err.lines(), std::vector<std::string>{"[orvik-signin] " + log});
+    answers.push_back(
+        std::async(std::launch::async, [this, command, body] { return invoke(command, body); }));
+    logs.push_back("[orvik-signin] " + log);
   }
+  for (std::size_t i = 0; i < answers.size(); ++i)
+    EXPECT_EQ(answers[i].get(), Result<Json>(fail("busy"))) << std::get<0>(cases[i]);
+  auto lines = err.lines();
+  std::ranges::sort(lines);
+  std::ranges::sort(logs);
+  EXPECT_EQ(lines, logs);
   EXPECT_TRUE(new_requests().empty());
   EXPECT_EQ(stored_record(), record_text());
   EXPECT_EQ(marker(), 500);
