@@ -244,7 +244,7 @@ TEST_F(SsoClient, HeadAndBodyTimeOutsHoldTheirBounds) {
       {"head never comes", 30000, std::nullopt, SsoErrorKind::Failed, 8000ms, 8600ms},
       {"body stalls", 0, 5, SsoErrorKind::BadResponse, 8000ms, 8600ms},
       // The body's 8 s start when the head is in, not when the request went out.
-      {"late head, then the body stalls", 6000, 5, SsoErrorKind::BadResponse, 14000ms, 14600ms},
+      {"late head, then the body stalls", 1000, 5, SsoErrorKind::BadResponse, 9000ms, 9600ms},
       {"late head, body in time", 7000, std::nullopt, std::nullopt, 7000ms, 7600ms},
   };
   std::vector<std::thread> runs;
