@@ -137,6 +137,37 @@ TEST_F(AppSetup, TheOfflinePageRetriesTheStartAddress) {
   EXPECT_NE(html.find("<title>Quorvel</title>"), std::string::npos);
 }
 
+// The hand-off chooses only the first address: the page's start address, the offline page's retry
+// and the watchers keep start_url.
+TEST_F(AppSetup, TheHandOffAddressIsOnlyTheFirstLoad) {
+  const std::string start_url = "https://panel.orvik.example/app/work/files?x=1";
+  const std::string session = "https://panel.orvik.example/api/sso/session?ticket=t&next=%2Fapp";
+  std::vector<std::string> handed_off, watched;
+  hooks.signin_handoff = [&](const std::string& url) {
+    handed_off.push_back(url);
+    return session;
+  };
+  hooks.attach_signout_watchers = [&](const framework::WindowHandle& main, const std::string& url) {
+    EXPECT_EQ(main, std::static_pointer_cast<framework::Window>(window("main")));
+    watched.push_back(url);
+  };
+  ASSERT_TRUE(run(start_url));
+  EXPECT_EQ(handed_off, std::vector<std::string>{start_url});
+  EXPECT_EQ(watched, std::vector<std::string>{start_url});
+
+  auto main = window("main");
+  EXPECT_EQ(main->settings().page.target, session);
+  EXPECT_TRUE(main->settings().init_script.starts_with("window.__OV_PANEL_URL=\"" + start_url + "\";\n"));
+  main->simulate_load_failure({session, "g-io-error-quark", 39, false});
+  EXPECT_NE(main->state().html.find("var U=\"" + start_url + "\";"), std::string::npos);
+  EXPECT_EQ(main->state().html.find("ticket"), std::string::npos);
+
+  // The splash window keeps the web view's own error page.
+  auto splash = window("splash");
+  splash->simulate_load_failure({"orvik://localhost/splash.html", "g-io-error-quark", 1, false});
+  EXPECT_TRUE(splash->state().html.empty());
+}
+
 TEST_F(AppSetup, NoSplashWindowStillBuildsTheMainWindowAndStartsTheGate) {
   framework::WindowSettings taken;
   taken.label = "splash";
