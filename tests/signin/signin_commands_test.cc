@@ -436,6 +436,22 @@ TEST_F(SigninCommands, ForgetSignsOutEverywhereAndAdvancesTheMarker) {
   EXPECT_FALSE(lock_file_exists());
 }
 
+TEST_F(SigninCommands, ALogoutThatCannotReachTheServiceStillSignsOut) {
+  store_record(record_text());
+  write_marker("500\n");
+  SigninOptions unreachable = options();
+  {
+    TestService gone;
+    unreachable.service.origin = gone.origin();
+  }
+  StderrCapture err;
+  EXPECT_EQ(signin_forget_task(folder, unreachable), SigninResult<bool>(true));
+  EXPECT_EQ(err.lines(), std::vector<std::string>{"[orvik-signin] forget: record removed"});
+  EXPECT_EQ(stored_record(), std::nullopt);
+  EXPECT_GT(marker(), 500);
+  EXPECT_FALSE(lock_file_exists());
+}
+
 TEST_F(SigninCommands, ForgetHereAlsoClearsThisWindowAndShowsThePanelPage) {
   auto main = add_window("main", service().origin() + "/app/work/files?x=1");
   store_record(record_text());
