@@ -172,6 +172,22 @@ TEST_F(RemoteCommands, APowerShellThatCannotBeStartedAnswersTheSystemTextWithout
   EXPECT_EQ(written.find(password), std::string::npos) << written;
 }
 
+// A PowerShell that fails to parse its script prints the script back; none of that may reach the
+// program's own output.
+TEST_F(RemoteCommands, WhatPowerShellPrintsOfTheScriptIsNeverPassedOn) {
+  install_engine();
+  bin.record("powershell", "printf '%s\\n' \"$*\"; printf '%s\\n' \"$*\" >&2");
+  const std::string password = "never-written-2";
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(text_of(invoke("orvik_rd_set_password", {{"password", password}})), "null");
+  const std::string written =
+      ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written.find(password), std::string::npos) << written;
+  ASSERT_EQ(powershell.calls().size(), 1u);
+  EXPECT_NE(powershell.calls()[0].back().find(password), std::string::npos);
+}
+
 TEST_F(RemoteCommands, ANewPasswordIsMadeByTheEngineAndNotPassedOn) {
   auto engine = install_engine();
   engine.print("new password: Secr3t-Word\n");
