@@ -56,6 +56,8 @@ TEST(InstallerSignature, DebianPackagesNeedThePublishersOriginSignatureOverExact
       {"signed, gzip", "a.deb", "gzip", s.publisher, none, "ok"},
       {"signed, xz", "a.deb", "xz", s.publisher, none, "ok"},
       {"upper-case ending", "A.DEB", "xz", s.publisher, none, "ok"},
+      // debsigs signs a zstd package over "debian-binary" alone, which leaves its contents open.
+      {"signed, zstd", "a.deb", "zstd", s.publisher, none, refused + "does not verify"},
       {"unsigned", "a.deb", "xz", "", none, refused + "no signature"},
       {"key in no keyring", "a.deb", "xz", s.outsider, none, refused + "another signer"},
       {"key in the keyring but not configured", "a.deb", "xz", s.stranger, none, refused + "another signer"},
