@@ -1,7 +1,8 @@
 #include "framework/testing/headless.h"
 
-#include <chrono>
 #include <fmt/format.h>
+
+#include <chrono>
 #include <future>
 
 namespace orvik::framework::testing {
@@ -14,8 +15,9 @@ HeadlessWindow::HeadlessWindow(HeadlessApp& app, WindowSettings settings)
   state_.decorations = settings_.decorations;
   state_.size = settings_.inner_size;
   state_.focused = settings_.focused;
-  state_.url = settings_.page.kind == WindowPage::Kind::external ? settings_.page.target
-                                                                 : "orvik://localhost/" + settings_.page.target;
+  state_.url = settings_.page.kind == WindowPage::Kind::external
+                   ? settings_.page.target
+                   : "orvik://localhost/" + settings_.page.target;
 }
 
 Status HeadlessWindow::record(const std::string& operation, const std::string& detail) {
@@ -26,17 +28,19 @@ Status HeadlessWindow::record(const std::string& operation, const std::string& d
   return ok();
 }
 
-#define ORVIK_HEADLESS_OP(call, detail, effect) \
+#define ORVIK_HEADLESS_OP(call, detail, effect)    \
   if (auto s = record(call, detail); !s) return s; \
-  {                                             \
-    std::lock_guard lock(mutex_);               \
-    effect;                                     \
-  }                                             \
+  {                                                \
+    std::lock_guard lock(mutex_);                  \
+    effect;                                        \
+  }                                                \
   return ok()
 
 Status HeadlessWindow::show() { ORVIK_HEADLESS_OP("show", "", state_.visible = true); }
 Status HeadlessWindow::hide() { ORVIK_HEADLESS_OP("hide", "", state_.visible = false); }
-Status HeadlessWindow::close() { ORVIK_HEADLESS_OP("close", "", state_.closed = true; state_.visible = false); }
+Status HeadlessWindow::close() {
+  ORVIK_HEADLESS_OP("close", "", state_.closed = true; state_.visible = false);
+}
 Status HeadlessWindow::focus() { ORVIK_HEADLESS_OP("focus", "", state_.focused = true); }
 Status HeadlessWindow::set_fullscreen(bool on) {
   ORVIK_HEADLESS_OP("set_fullscreen", on ? "true" : "false", state_.fullscreen = on);
@@ -54,7 +58,9 @@ Status HeadlessWindow::set_always_on_top(bool on) {
 Status HeadlessWindow::set_decorations(bool on) {
   ORVIK_HEADLESS_OP("set_decorations", on ? "true" : "false", state_.decorations = on);
 }
-Status HeadlessWindow::navigate(const std::string& url) { ORVIK_HEADLESS_OP("navigate", url, state_.url = url); }
+Status HeadlessWindow::navigate(const std::string& url) {
+  ORVIK_HEADLESS_OP("navigate", url, state_.url = url);
+}
 Status HeadlessWindow::clear_browsing_data() { ORVIK_HEADLESS_OP("clear_browsing_data", "", (void)0); }
 Status HeadlessWindow::load_html(const std::string& html) {
   ORVIK_HEADLESS_OP("load_html", "", state_.html = html; state_.url = "about:blank");
@@ -130,7 +136,8 @@ std::shared_ptr<HeadlessApp> HeadlessApp::create(AppConfig config) {
   return std::shared_ptr<HeadlessApp>(new HeadlessApp(std::move(config)));
 }
 
-HeadlessApp::HeadlessApp(AppConfig config) : config_(std::move(config)), main_thread_(std::this_thread::get_id()) {}
+HeadlessApp::HeadlessApp(AppConfig config)
+    : config_(std::move(config)), main_thread_(std::this_thread::get_id()) {}
 
 Status HeadlessApp::run_setup() {
   if (!config_.setup) return ok();
@@ -161,6 +168,7 @@ std::shared_ptr<HeadlessWindow> HeadlessApp::window(std::string_view label) {
 
 Status HeadlessApp::emit_text(const std::string& event, std::string payload_json) {
   std::lock_guard lock(mutex_);
+  if (emit_failure_) return fail(*emit_failure_);
   emitted_.emplace_back(event, std::move(payload_json));
   return ok();
 }
@@ -180,7 +188,8 @@ void HeadlessApp::exit(int code) {
   if (!exit_code_) exit_code_ = code;
 }
 
-Result<Json> HeadlessApp::invoke(const std::string& name, Json body, const CallOrigin& origin, double timeout_s) {
+Result<Json> HeadlessApp::invoke(const std::string& name, Json body, const CallOrigin& origin,
+                                 double timeout_s) {
   return deliver(name, std::move(body), origin, true, timeout_s);
 }
 
@@ -193,8 +202,8 @@ Result<Json> HeadlessApp::invoke_raw(const std::string& name, std::vector<std::u
   return deliver(name, std::move(body), origin, true, 30);
 }
 
-Result<Json> HeadlessApp::deliver(const std::string& name, CommandBody body, const CallOrigin& origin, bool check,
-                                  double timeout_s) {
+Result<Json> HeadlessApp::deliver(const std::string& name, CommandBody body, const CallOrigin& origin,
+                                  bool check, double timeout_s) {
   if (check && config_.permission) {
     if (auto allowed = config_.permission(origin, name); !allowed) return fail(allowed.error());
   }
@@ -230,6 +239,11 @@ std::optional<int> HeadlessApp::exit_code() const {
 void HeadlessApp::fail_builds(const std::string& error) {
   std::lock_guard lock(mutex_);
   build_failure_ = error;
+}
+
+void HeadlessApp::fail_emits(const std::string& error) {
+  std::lock_guard lock(mutex_);
+  emit_failure_ = error;
 }
 
 void HeadlessApp::stop_loop() {

@@ -114,6 +114,8 @@ class HeadlessApp : public App, public std::enable_shared_from_this<HeadlessApp>
   std::optional<int> exit_code() const;
   // Makes every later build_window fail with `error`.
   void fail_builds(const std::string& error);
+  // Makes every later emit fail with `error` (the event is not sent).
+  void fail_emits(const std::string& error);
   // Makes run_on_main fail (the loop is gone).
   void stop_loop();
 
@@ -129,6 +131,7 @@ class HeadlessApp : public App, public std::enable_shared_from_this<HeadlessApp>
   std::vector<std::pair<std::string, std::string>> emitted_;
   std::optional<int> exit_code_;
   std::optional<std::string> build_failure_;
+  std::optional<std::string> emit_failure_;
   bool loop_stopped_ = false;
 };
 
