@@ -15,7 +15,7 @@ struct LeadByte {
   int continuations;
   unsigned char second_min, second_max;
 };
-constexpr std::array<LeadByte, 7> lead_bytes{{
+constexpr std::array<LeadByte, 8> lead_bytes{{
     {0xC2, 0xDF, 1, 0x80, 0xBF},
     {0xE0, 0xE0, 2, 0xA0, 0xBF},
     {0xE1, 0xEC, 2, 0x80, 0xBF},
@@ -23,13 +23,13 @@ constexpr std::array<LeadByte, 7> lead_bytes{{
     {0xEE, 0xEF, 2, 0x80, 0xBF},
     {0xF0, 0xF0, 3, 0x90, 0xBF},
     {0xF1, 0xF3, 3, 0x80, 0xBF},
+    {0xF4, 0xF4, 3, 0x80, 0x8F},
 }};
-constexpr LeadByte last_lead{0xF4, 0xF4, 3, 0x80, 0x8F};
 
 const LeadByte* find_lead(unsigned char byte) {
   for (const LeadByte& lead : lead_bytes)
     if (byte >= lead.first && byte <= lead.last) return &lead;
-  return byte == last_lead.first ? &last_lead : nullptr;
+  return nullptr;
 }
 
 // The UTF-8 forms of the Unicode White_Space characters beyond ASCII.
