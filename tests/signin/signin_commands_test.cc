@@ -386,6 +386,25 @@ TEST_F(SigninCommands, ARequestThatWouldOutlastTheLockIsUnavailable) {
   EXPECT_EQ(stored_record(), std::nullopt);
 }
 
+TEST_F(SigninCommands, AStoreCallPastTheLocksDeadlineIsNoVault) {
+  store_record(record_text());
+  write_marker("500\n");
+  ScriptedAnswer late = reply(200, "{}");
+  late.head_delay_ms = 2500;
+  service().script(logout_path, {late});
+  SigninOptions short_hold = options();
+  short_hold.lock_work_limit = std::chrono::milliseconds(1000);
+  StderrCapture err;
+  // The logout is cut off at the deadline, so the deletion after it would start too late.
+  EXPECT_EQ(signin_forget_task(folder, short_hold),
+            SigninResult<bool>(std::unexpected(SigninFailure::no_vault())));
+  EXPECT_EQ(err.lines(), std::vector<std::string>{"[orvik-signin] forget: no-vault"});
+  EXPECT_EQ(new_request_paths(), std::vector<std::string>{logout_path});
+  EXPECT_EQ(stored_record(), record_text());
+  EXPECT_EQ(marker(), 500);
+  EXPECT_FALSE(lock_file_exists());
+}
+
 TEST_F(SigninCommands, StateTellsWhetherAValidRecordIsStored) {
   add_window("main", panel_url());
   const std::vector<std::pair<std::optional<std::string>, bool>> cases = {
