@@ -527,6 +527,16 @@ TEST_F(SigninCommands, WithSharingOffTheyTouchNothingButForgetHereStillClears) {
   EXPECT_EQ(err.lines(), std::vector<std::string>{"[orvik-signin] forget: this app clears its cookies now"});
 }
 
+TEST_F(SigninCommands, ForgetHereNeverSetsTheValueActedOnBack) {
+  env.set("ORVIK_SHARED_SIGNIN", "0");
+  add_window("main", panel_url());
+  write_marker("500\n");  // older than the sign-out this process has already acted on
+  LAST_SIGNED_OUT_AT.store(900);
+  StderrCapture err;
+  EXPECT_EQ(invoke("orvik_signin_forget_here"), Result<Json>(false));
+  EXPECT_EQ(LAST_SIGNED_OUT_AT.load(), 900);
+}
+
 TEST_F(SigninCommands, AJobThatCannotBeJoinedAnswersWorker) {
   make_app(drop_job);
   auto main = add_window("main", panel_url());
