@@ -4,6 +4,7 @@
 // record is run end to end, against the program built for the test service).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "platform/process.h"
@@ -157,6 +158,23 @@ TEST_F(CommandLineModes, AClosedOutputDropsTheLineAndKeepsTheCode) {
   ASSERT_TRUE(done);
   EXPECT_EQ(done->code, 0);
   EXPECT_GT(marker(), 0);
+}
+
+TEST_F(CommandLineModes, APipeWithoutAReaderDropsTheLineAndKeepsTheCode) {
+  // A sign-in folder that cannot be made fails the sign-out before anything else has run, so the
+  // failure line is the first write, and to a pipe whose reader is gone it would raise SIGPIPE.
+  fs::create_directories(folder.parent_path());
+  std::ofstream(folder.string() + "-file") << "x";
+  const std::string fifo = folder.string() + ".fifo";
+  const std::vector<std::string> args = {
+      "-c", "mkfifo \"$1\" && exec 3<>\"$1\" 4>\"$1\" 3<&- && exec \"$0\" --orvik-signout >&4 2>&4",
+      ORVIK_SHELL_PROGRAM, fifo};
+  platform::ProcessOptions options;
+  options.env = {{"ORVIK_SIGNIN_DIR", folder.string() + "-file/below"}, {"DISPLAY", std::nullopt}};
+  auto done = platform::run_process("sh", args, options);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->signal, std::nullopt);
+  EXPECT_EQ(done->code, 2);
 }
 
 }  // namespace
