@@ -217,6 +217,22 @@ TEST_F(StartupHandoff, EachOutcomeItsLineAddressRecordAndFolder) {
   }
 }
 
+TEST_F(StartupHandoff, AServiceThatCannotBeReachedIsOffline) {
+  write_marker("1234\n");
+  store_record(record_text());
+  SigninOptions unreachable = options();
+  {
+    TestService gone;
+    unreachable.service.origin = gone.origin();
+  }
+  StderrCapture err;
+  EXPECT_EQ(startup_signin_handoff(start_url(), unreachable), start_url());
+  EXPECT_EQ(err.lines(), std::vector<std::string>{"[orvik-signin] start: own sign-in (offline)"});
+  EXPECT_EQ(LAST_SIGNED_OUT_AT.load(), 1234);
+  EXPECT_EQ(stored_record(), record_text()) << "the old refresh token stays";
+  EXPECT_FALSE(lock_file_exists());
+}
+
 TEST_F(StartupHandoff, TheRequestsCarryTheStoredTokenAndTheNewAccessToken) {
   store_record(record_text());
   service().script(shared_signin::refresh_path, {reply(200, refreshed)});
