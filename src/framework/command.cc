@@ -30,11 +30,12 @@ void Responder::reject(std::string error) const {
 bool Responder::answered() const { return shared_ && shared_->answered; }
 
 CommandCall::CommandCall(std::string name, CommandBody body, WindowHandle window, AppHandle app,
-                         Responder responder)
+                         CallOrigin origin, Responder responder)
     : name_(std::move(name)),
       body_(std::move(body)),
       window_(std::move(window)),
       app_(std::move(app)),
+      origin_(std::move(origin)),
       responder_(std::move(responder)) {}
 
 Result<WindowHandle> CommandCall::window() const {

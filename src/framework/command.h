@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/permission.h"
 #include "framework/status.h"
 #include "util/json.h"
 
@@ -38,9 +39,12 @@ using CommandBody = std::variant<Json, std::vector<std::uint8_t>>;
 
 class CommandCall {
  public:
-  CommandCall(std::string name, CommandBody body, WindowHandle window, AppHandle app, Responder responder);
+  CommandCall(std::string name, CommandBody body, WindowHandle window, AppHandle app, CallOrigin origin,
+              Responder responder);
 
   const std::string& name() const { return name_; }
+  // Where the call came from, as the framework stamped it (never what the page claims).
+  const CallOrigin& origin() const { return origin_; }
   const CommandBody& body() const { return body_; }
   const AppHandle& app() const { return app_; }
 
@@ -68,6 +72,7 @@ class CommandCall {
   CommandBody body_;
   WindowHandle window_;
   AppHandle app_;
+  CallOrigin origin_;
   Responder responder_;
 };
 

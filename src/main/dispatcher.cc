@@ -20,7 +20,7 @@ framework::CommandTable make_command_table(const ShellSettings& settings) {
   sendal::register_catalogue_commands(table);
   sendal::register_catalogue_install_commands(table);
   remote::register_remote_commands(table, remote::RemoteContext::for_panel(settings.panel_url));
-  signin::register_signin_commands(table, {.panel_url = settings.panel_url, .is_own_page = is_own_page});
+  signin::register_signin_commands(table, {.panel_url = settings.panel_url, .is_own_page = called_from_own_page});
   return table;
 }
 

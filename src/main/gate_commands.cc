@@ -13,7 +13,8 @@ using framework::RunsOn;
 void gate_open(CommandCall& call, const std::string& panel_url) {
   auto window = call.window();
   if (!window) return call.reject(window.error());
-  if (!is_own_page(**window, panel_url)) return call.reject("gate: not the application's own page");
+  if (!called_from_own_page(call, **window, panel_url))
+    return call.reject("gate: not the application's own page");
   if (auto shown = (*window)->show(); !shown) return call.reject(shown.error());
   call.resolve(nullptr);
 }
@@ -21,7 +22,8 @@ void gate_open(CommandCall& call, const std::string& panel_url) {
 void app_ready(CommandCall& call, const std::string& panel_url) {
   auto window = call.window();
   if (!window) return call.reject(window.error());
-  if (!is_own_page(**window, panel_url)) return call.reject("ready: not the application's own page");
+  if (!called_from_own_page(call, **window, panel_url))
+    return call.reject("ready: not the application's own page");
   PAGE_READY.exchange(true);
   call.resolve(nullptr);
 }

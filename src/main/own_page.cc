@@ -15,4 +15,9 @@ bool is_own_page(framework::Window& window, std::string_view panel_url) {
   return window.label() == "main";
 }
 
+bool called_from_own_page(const framework::CommandCall& call, framework::Window& window,
+                          std::string_view panel_url) {
+  return call.origin().top_frame && is_own_page(window, panel_url);
+}
+
 }  // namespace orvik::shell

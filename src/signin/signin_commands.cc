@@ -30,7 +30,7 @@ void answer_bool(CommandCall& call, const Result<bool>& answer) {
 void signin_state(CommandCall& call, const SigninCommandConfig& config) {
   auto window = call.window();
   if (!window) return call.reject(window.error());
-  if (!config.is_own_page(**window, config.panel_url)) return call.reject(not_own_page);
+  if (!config.is_own_page(call, **window, config.panel_url)) return call.reject(not_own_page);
   bool signed_in = false;
   if (shared_signin::shared_signin_enabled()) {
     shared_signin::SigninContext context(shared_signin::signin_dir(), config.options.service);
@@ -49,7 +49,7 @@ void page_value_job(CommandCall& call, const SigninCommandConfig& config, std::s
   if (!window) return call.reject(window.error());
   auto value = framework::read_arg(call, framework::required<std::string>(key));
   if (!value) return call.reject(value.error());
-  if (!config.is_own_page(**window, config.panel_url)) return call.reject(not_own_page);
+  if (!config.is_own_page(call, **window, config.panel_url)) return call.reject(not_own_page);
   if (!shared_signin::shared_signin_enabled()) return call.resolve(false);
   auto done = join_job(config.run_job, [job, value = std::move(*value), folder = shared_signin::signin_dir(),
                                         options = config.options] { return job(value, folder, options); });
@@ -63,7 +63,7 @@ void signin_forget(CommandCall& call, const SigninCommandConfig& config) {
 void signin_forget_here(CommandCall& call, const SigninCommandConfig& config) {
   auto window = call.window();
   if (!window) return call.reject(window.error());
-  if (!config.is_own_page(**window, config.panel_url)) return call.reject(not_own_page);
+  if (!config.is_own_page(call, **window, config.panel_url)) return call.reject(not_own_page);
   auto found = run_forget_job(config.options, config.run_job);
   if (!found) return call.reject(found.error());
   // The sign-out this process has just announced is no news to its own watcher.

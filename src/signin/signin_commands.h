@@ -28,8 +28,10 @@ namespace orvik::signin {
 
 struct SigninCommandConfig {
   std::string panel_url;  // the compiled-in panel address
-  // The shell's own-page check of the calling window against the panel address.
-  std::function<bool(framework::Window& window, std::string_view panel_url)> is_own_page;
+  // The shell's own-page check of a call from the calling window against the panel address.
+  std::function<bool(const framework::CommandCall& call, framework::Window& window,
+                     std::string_view panel_url)>
+      is_own_page;
   SigninOptions options = {};
   JobRunner run_job = framework::spawn_blocking;
 };

@@ -51,7 +51,7 @@ struct PendingCall {
   CommandCall call;
 
   PendingCall(const std::string& name, const AppHandle& app)
-      : call(name, Json::object(), nullptr, app,
+      : call(name, Json::object(), nullptr, app, CallOrigin{},
              Responder([this](Result<Json> result) { answer.set_value(std::move(result)); })) {}
 
   std::string wait() {

@@ -61,7 +61,8 @@ TEST(Dispatcher, AnAsyncCommandAnswersFromItsTaskAfterTheDispatcherReturned) {
   framework::Responder responder([&](Result<Json> answer) {
     answered.set_value({std::this_thread::get_id(), std::move(answer)});
   });
-  framework::CommandCall call("orvik_window_ctl", Json{{"op", 5}}, main, shell.app, responder);
+  framework::CommandCall call("orvik_window_ctl", Json{{"op", 5}}, main, shell.app,
+                              {"orvik://localhost", true, true, "main"}, responder);
   EXPECT_TRUE(framework::dispatch(*shell.table, call));
   auto [thread, answer] = answered.get_future().get();
   EXPECT_NE(thread, std::this_thread::get_id());

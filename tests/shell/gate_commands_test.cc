@@ -77,6 +77,19 @@ TEST(GateCommands, ReadyFromOtherPagesIsRefused) {
   EXPECT_FALSE(PAGE_READY.load());
 }
 
+TEST(GateCommands, AFrameInsideTheOwnPageIsRefused) {
+  ShellApp shell;
+  auto main = shell.add_window("main", work_panel);
+  main->clear_operations();
+  const framework::CallOrigin frame{"https://panel.orvik.example", false, false, "main"};
+  EXPECT_EQ(shell.app->invoke("orvik_gate_open", Json::object(), frame),
+            Result<Json>(fail("gate: not the application's own page")));
+  EXPECT_EQ(shell.app->invoke("orvik_app_ready", Json::object(), frame),
+            Result<Json>(fail("ready: not the application's own page")));
+  EXPECT_EQ(main->operations(), std::vector<std::string>{}) << "nothing was shown";
+  EXPECT_FALSE(PAGE_READY.load());
+}
+
 TEST(GateCommands, WithoutACallingWindowTheFrameworkErrorAnswers) {
   ShellApp shell;
   for (const char* command : {"orvik_gate_open", "orvik_app_ready"}) {

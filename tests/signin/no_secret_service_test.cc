@@ -57,7 +57,7 @@ TEST_F(NoSecretService, TheCommandsAnswerSignedOutAndNoVault) {
   auto table = std::make_shared<framework::CommandTable>();
   const std::string panel = service.origin() + "/app/work";
   register_signin_commands(*table,
-                           {.panel_url = panel, .is_own_page = shell::is_own_page, .options = options()});
+                           {.panel_url = panel, .is_own_page = shell::called_from_own_page, .options = options()});
   framework::AppConfig config;
   config.handler = [table](framework::CommandCall& call) { return framework::dispatch(*table, call); };
   auto app = framework::testing::HeadlessApp::create(std::move(config));

@@ -46,7 +46,7 @@ class SigninCommands : public SigninTest {
   void make_app(JobRunner run_job, SigninOptions signin_options = options()) {
     table = std::make_shared<framework::CommandTable>();
     register_signin_commands(*table, {.panel_url = panel_url(),
-                                      .is_own_page = shell::is_own_page,
+                                      .is_own_page = shell::called_from_own_page,
                                       .options = std::move(signin_options),
                                       .run_job = std::move(run_job)});
     framework::AppConfig config;
@@ -134,6 +134,25 @@ TEST_F(SigninCommands, OnlyTheOwnPageIsServedAndNothingChangesOtherwise) {
   EXPECT_EQ(marker(), 500);
   EXPECT_EQ(LAST_SIGNED_OUT_AT.load(), 0);
   EXPECT_FALSE(lock_file_exists());
+}
+
+TEST_F(SigninCommands, AFrameInsideTheOwnPageIsNotTheOwnPage) {
+  store_record(record_text());
+  write_marker("500\n");
+  script_success();
+  add_window("main", panel_url());
+  const framework::CallOrigin frame{service().origin(), false, false, "main"};
+  for (const auto& [command, body] : std::vector<std::pair<const char*, Json>>{
+           {"orvik_signin_state", Json::object()},
+           {"orvik_signin_mint", {{"access", "access-token"}}},
+           {"orvik_signin_share", {{"ticket", "ticket-0123456789abcdef"}}},
+           {"orvik_signin_forget_here", Json::object()},
+       }) {
+    EXPECT_EQ(app->invoke(command, body, frame), no) << command;
+  }
+  EXPECT_TRUE(new_requests().empty());
+  EXPECT_EQ(stored_record(), record_text());
+  EXPECT_EQ(marker(), 500);
 }
 
 TEST_F(SigninCommands, ArgumentsAreReadBeforeTheOwnPageCheck) {

@@ -210,7 +210,7 @@ Result<Json> HeadlessApp::deliver(const std::string& name, CommandBody body, con
   auto answer = std::make_shared<std::promise<Result<Json>>>();
   auto future = answer->get_future();
   Responder responder([answer](Result<Json> result) { answer->set_value(std::move(result)); });
-  CommandCall call(name, std::move(body), window(origin.window_label), shared_from_this(), responder);
+  CommandCall call(name, std::move(body), window(origin.window_label), shared_from_this(), origin, responder);
   bool handled = config_.handler && config_.handler(call);
   if (!handled) responder.reject(command_not_found(name));
   responder = Responder();
