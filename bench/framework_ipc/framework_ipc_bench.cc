@@ -2,6 +2,11 @@
 // key and permission check, command handler) beside a bare WebKit script-message echo in the
 // same window, both answering null; then a 1 MiB string argument through both.
 //
+// The bare echo is also timed with a fresh string on every call, as a page's real argument is:
+// WebKit hashes every string it posts, once per string, so an echo that posts one string again
+// and again skips that cost. And it is timed reading its argument as native text, which any
+// command must do, so the figures show the floor of the road as well as WebKit's bare cost.
+//
 // The page makes its calls one after the other, and the native side stamps each arrival, so the
 // gap between two arrivals is one round trip. Rounds of the two alternate to even out drift.
 #include <fmt/format.h>
@@ -48,6 +53,8 @@ const invoke = window.{}.core.invoke;
 const bare = window.webkit.messageHandlers.bare;
 const bareRead = window.webkit.messageHandlers.bare_read;
 const big = 'x'.repeat(1 << 20);
+// Distinct flat strings of 1 MiB that WebKit has never seen, built before the timed calls.
+const freshStrings = () => Array.from({{length: {}}}, (_, i) => JSON.stringify(big + i));
 (async () => {{
   for (let i = 0; i < 200; i++) {{ await invoke('bench_echo'); await bare.postMessage(null); }}
   for (let round = 0; round < {}; round++) {{
@@ -61,12 +68,19 @@ const big = 'x'.repeat(1 << 20);
     for (let i = 0; i < {}; i++) await bare.postMessage(big);
     await invoke('bench_phase', {{phase: 'bare read 1 MiB', round}});
     for (let i = 0; i < {}; i++) await bareRead.postMessage(big);
+    let fresh = freshStrings();
+    await invoke('bench_phase', {{phase: 'bare fresh 1 MiB', round}});
+    for (let i = 0; i < {}; i++) await bare.postMessage(fresh[i]);
+    fresh = freshStrings();
+    await invoke('bench_phase', {{phase: 'bare fresh read 1 MiB', round}});
+    for (let i = 0; i < {}; i++) await bareRead.postMessage(fresh[i]);
+    fresh = null;
   }}
   await invoke('bench_phase', {{phase: 'done'}});
 }})();
 </script></head><body></body></html>)",
-                     page_api::global_name, rounds, small_calls, small_calls, big_calls, big_calls,
-                     big_calls);
+                     page_api::global_name, big_calls, rounds, small_calls, small_calls, big_calls, big_calls,
+                     big_calls, big_calls, big_calls);
 }
 
 struct Figures {
@@ -91,6 +105,8 @@ void report() {
   const Figures road = figures(arrivals["road small"]), bare = figures(arrivals["bare small"]);
   const Figures road_big = figures(arrivals["road 1 MiB"]), bare_big = figures(arrivals["bare 1 MiB"]);
   const Figures bare_read = figures(arrivals["bare read 1 MiB"]);
+  const Figures bare_fresh = figures(arrivals["bare fresh 1 MiB"]);
+  const Figures bare_fresh_read = figures(arrivals["bare fresh read 1 MiB"]);
   auto mib_per_s = [](const Figures& f) { return 1000.0 / f.median_ms; };
   std::printf("no-op round trip        median     p99    calls/s\n");
   std::printf("  command road        %7.3f ms %7.3f ms %8.0f\n", road.median_ms, road.p99_ms,
@@ -99,15 +115,21 @@ void report() {
               bare.calls_per_s);
   std::printf("1 MiB string argument   median    MiB/s\n");
   std::printf("  command road        %7.3f ms %8.1f\n", road_big.median_ms, mib_per_s(road_big));
-  std::printf("  bare script message %7.3f ms %8.1f\n", bare_big.median_ms, mib_per_s(bare_big));
-  std::printf("  bare, argument read %7.3f ms %8.1f   (the floor of any native reader)\n",
-              bare_read.median_ms, mib_per_s(bare_read));
+  std::printf("  bare script message %7.3f ms %8.1f   (one string posted again and again)\n",
+              bare_big.median_ms, mib_per_s(bare_big));
+  std::printf("  bare, argument read %7.3f ms %8.1f\n", bare_read.median_ms, mib_per_s(bare_read));
+  std::printf("  bare, fresh string  %7.3f ms %8.1f   (a new string each call, as a page's argument)\n",
+              bare_fresh.median_ms, mib_per_s(bare_fresh));
+  std::printf("  bare, fresh, read   %7.3f ms %8.1f   (the floor of the road)\n", bare_fresh_read.median_ms,
+              mib_per_s(bare_fresh_read));
   const double latency_ratio = road.median_ms / bare.median_ms;
   const double throughput_ratio = mib_per_s(bare_big) / mib_per_s(road_big);
   std::printf("no-op latency: road/bare = %.2fx (goal within 1.5x: %s)\n", latency_ratio,
               latency_ratio <= 1.5 ? "met" : "missed");
   std::printf("1 MiB throughput: bare/road = %.2fx (goal within 2x: %s)\n", throughput_ratio,
               throughput_ratio <= 2.0 ? "met" : "missed");
+  std::printf("  against the fresh-string echo %.2fx, against its floor %.2fx\n",
+              mib_per_s(bare_fresh) / mib_per_s(road_big), mib_per_s(bare_fresh_read) / mib_per_s(road_big));
   std::fflush(stdout);
 }
 

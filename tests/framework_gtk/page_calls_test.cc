@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
+#include "framework/gtk/command_relay.h"
+#include "framework/gtk/page_scripts.h"
 #include "harness.h"
 #include "loopback_server.h"
 
@@ -26,6 +29,12 @@ WindowHandle open_window(const std::string& label, const std::string& url,
   return window ? *window : nullptr;
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(PageCalls, AnswersResolveAndErrorsRejectWithTheExactText) {
   struct Case {
     const char* call;           // a page expression that makes the call
@@ -38,6 +47,9 @@ TEST(PageCalls, AnswersResolveAndErrorsRejectWithTheExactText) {
       {"invoke('fail', {error: 'disk \"C\" is full: ünï'})", {{"error", "disk \"C\" is full: ünï"}}},
       {"invoke('no_such_command')", {{"error", "Command no_such_command not found"}}},
       {"invoke('echo', {value: 1n})", {{"error", "cannot encode the arguments of echo: "}}, true},
+      // Megabytes of text with escapes, two- and four-byte characters and a lone surrogate.
+      {"invoke('echo', {value: 'a\\\\\"\\n\\u00fc\\ud83d\\ude00'.repeat(1 << 18) + '\\ud800'})",
+       {{"ok", repeated("a\\\"\nü😀", 1 << 18) + "\xef\xbf\xbd"}}},
   };
   Json calls = Json::array();
   for (const auto& c : cases) calls.push_back(c.call);
@@ -63,6 +75,58 @@ TEST(PageCalls, AnswersResolveAndErrorsRejectWithTheExactText) {
       EXPECT_EQ(answer, cases[i].expected) << cases[i].call;
     }
   }
+  window->close();
+}
+
+// Posts the message `message` (a script expression) from the relay's own world straight to the
+// native handler, as only the relay can, and gives "ok:<answer>" or "error:<text>".
+std::string post_from_relay_world(const WindowHandle& window, const std::string& message) {
+  auto outcome = std::make_shared<std::string>();
+  const std::string body = std::string("try { return 'ok:' + await window.webkit.messageHandlers.") +
+                           framework::gtk::relay_handler + ".postMessage(" + message +
+                           "); } catch (e) { return 'error:' + e.message; }";
+  on_main<bool>([&] {
+    auto settled = [](GObject* view, GAsyncResult* result, gpointer data) {
+      std::unique_ptr<std::shared_ptr<std::string>> out(static_cast<std::shared_ptr<std::string>*>(data));
+      JSCValue* value =
+          webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+      **out =
+          value ? std::unique_ptr<char, decltype(&g_free)>(jsc_value_to_string(value), g_free).get() : "none";
+      if (value) g_object_unref(value);
+    };
+    webkit_web_view_call_async_javascript_function(web_window(window).web_view(), body.c_str(), -1, nullptr,
+                                                   framework::gtk::relay_world, nullptr, nullptr, settled,
+                                                   new std::shared_ptr<std::string>(outcome));
+    return true;
+  });
+  eventually([&] { return !outcome->empty(); });
+  return on_main<std::string>([&] { return *outcome; });
+}
+
+TEST(PageCalls, TheNativeEndChecksTheKeyAndTheShapeOfEveryCall) {
+  LoopbackServer server;
+  server.serve("/blank.html", "text/html", page_with_script("report('blank-ready', true);"));
+  auto window = open_window("relay-world", server.origin() + "/blank.html");
+  ASSERT_EQ(wait_report("blank-ready"), Json(true));
+  const std::string key = to_json_text(Json(framework::gtk::invoke_key()));
+  const std::string stamp = ", o: location.origin, t: true}";
+  struct Case {
+    std::string message;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"{k: " + key + ", c: 'echo', a: '{\"value\": [5]}'" + stamp, "ok:[5]"},
+      {"{k: 'forged', c: 'echo', a: '{\"value\": 5}'" + stamp,
+       std::string("error:") + framework::gtk::invalid_invoke_key},
+      {"{c: 'echo', a: '{}'" + stamp, "error:malformed command call"},
+      {"{k: " + key + ", c: 'echo', a: '{\"value\": '" + stamp, "error:malformed command call"},
+      {"{k: " + key + ", c: 'echo', a: {value: 5}" + stamp, "error:malformed command call"},
+      {"{k: " + key + ", c: 'echo', a: '{}', t: true}", "error:malformed command call"},
+      {"'[1, " + key + ", \"echo\", {}]'", "error:malformed command call"},
+  };
+  const int echoes_before = handled("echo");
+  for (const auto& c : cases) EXPECT_EQ(post_from_relay_world(window, c.message), c.outcome) << c.message;
+  EXPECT_EQ(handled("echo"), echoes_before + 1);
   window->close();
 }
 

@@ -183,8 +183,8 @@ gboolean receive_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
     return TRUE;
   }
   Responder responder = responder_for(app.main_thread(), reply, jsc_value_get_context(message));
-  CommandCall call(envelope->command, std::move(*args), app.window_of(&window),
-                   app.shared_from_this(), envelope->origin, responder);
+  CommandCall call(envelope->command, std::move(*args), app.window_of(&window), app.shared_from_this(),
+                   envelope->origin, responder);
   if (OwnCommand own = find_own(envelope->command)) {
     own(window, envelope->origin, call);
   } else if (!app.config().handler || !app.config().handler(call)) {
