@@ -1,11 +1,15 @@
 // Failed loads reach the window's hook with the error's domain and code; a superseded load is
-// seen as cancelled, a load WebKit blocks as status 0, and an HTML string's load never.
+// seen as cancelled, a load of ours that WebKit blocks as status 0, and an HTML string's load or
+// a page going to about:blank never.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <thread>
 
 #include "harness.h"
@@ -29,75 +33,152 @@ int closed_port() {
   return ntohs(address.sin_port);
 }
 
+// A hidden window whose failed loads are kept in order.
+class WatchedWindow {
+ public:
+  WatchedWindow(const std::string& label, const std::string& url) {
+    framework::WindowSettings settings;
+    settings.label = label;
+    settings.page = framework::WindowPage::external(url);
+    settings.visible = false;
+    auto built = app()->build_window(settings);
+    EXPECT_TRUE(built) << (built ? "" : built.error());
+    if (!built) return;
+    window = *built;
+    EXPECT_TRUE(window->on_load_failed([log = log_](const LoadFailure& f) {
+      std::lock_guard lock(log->mutex);
+      log->failures.push_back(f);
+    }));
+  }
+  ~WatchedWindow() {
+    if (window) window->close();
+  }
+
+  size_t failed_so_far() const {
+    std::lock_guard lock(log_->mutex);
+    return log_->failures.size();
+  }
+  LoadFailure failure(size_t index) const {
+    std::lock_guard lock(log_->mutex);
+    return log_->failures.at(index);
+  }
+  // Whether the view comes to rest at `url`.
+  bool settles_at(const std::string& url) const {
+    return eventually([&] {
+      WebKitWebView* view = web_window(window).web_view();
+      const char* uri = webkit_web_view_get_uri(view);
+      return uri && uri == url && !webkit_web_view_is_loading(view);
+    });
+  }
+
+  framework::WindowHandle window;
+
+ private:
+  struct Log {
+    std::mutex mutex;
+    std::vector<LoadFailure> failures;
+  };
+  std::shared_ptr<Log> log_ = std::make_shared<Log>();
+};
+
+struct Case {
+  const char* name;
+  std::function<void()> act;
+  std::optional<LoadFailure> failure;  // none: no failure is reported...
+  std::function<bool()> settled;       // ...once this holds
+};
+
+void expect_reports(const WatchedWindow& watched, std::span<const Case> cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = watched.failed_so_far();
+    c.act();
+    if (!c.failure) {
+      ASSERT_TRUE(c.settled());
+      EXPECT_EQ(watched.failed_so_far(), before);
+      continue;
+    }
+    ASSERT_TRUE(eventually([&] { return watched.failed_so_far() > before; }));
+    const LoadFailure f = watched.failure(before);
+    EXPECT_EQ(f.uri, c.failure->uri);
+    EXPECT_EQ(f.domain, c.failure->domain);
+    EXPECT_EQ(f.code, c.failure->code);
+    EXPECT_EQ(f.cancelled, c.failure->cancelled);
+  }
+}
+
 TEST(LoadFailed, FailuresReachTheHookWithTheirDomainAndCode) {
   LoopbackServer server;
   server.serve("/ok.html", "text/html", "<p>ok</p>");
   server.hang("/never.html");
+  server.redirect("/to-blocked", "http://127.0.0.1:1/");
   const std::string refused = "http://127.0.0.1:" + std::to_string(closed_port()) + "/";
+  WatchedWindow watched("failing", server.origin() + "/ok.html");
+  ASSERT_TRUE(watched.window);
+  auto& window = watched.window;
 
-  framework::WindowSettings settings;
-  settings.label = "failing";
-  settings.page = framework::WindowPage::external(server.origin() + "/ok.html");
-  settings.visible = false;
-  auto built = app()->build_window(settings);
-  ASSERT_TRUE(built);
-  auto window = *built;
-  std::mutex mutex;
-  std::vector<LoadFailure> failures;
-  ASSERT_TRUE(window->on_load_failed([&](const LoadFailure& f) {
-    std::lock_guard lock(mutex);
-    failures.push_back(f);
-  }));
-  auto failed_so_far = [&] {
-    std::lock_guard lock(mutex);
-    return failures.size();
-  };
-
-  struct Case {
-    const char* name;
-    std::function<void()> act;
-    std::string uri, domain;
-    int code;
-    bool cancelled;
-  };
   const Case cases[] = {
-      {"connection refused", [&] { ASSERT_TRUE(window->navigate(refused)); }, refused, "g-io-error-quark", 39,
-       false},
+      {"connection refused", [&] { ASSERT_TRUE(window->navigate(refused)); },
+       LoadFailure{refused, "g-io-error-quark", 39, false}, nullptr},
       {"port that WebKit blocks", [&] { ASSERT_TRUE(window->navigate("http://127.0.0.1:1/")); },
-       "http://127.0.0.1:1/", "", 0, false},
+       LoadFailure{"http://127.0.0.1:1/", "", 0, false}, nullptr},
+      {"another port that WebKit blocks", [&] { ASSERT_TRUE(window->navigate("http://127.0.0.1:6000/")); },
+       LoadFailure{"http://127.0.0.1:6000/", "", 0, false}, nullptr},
+      {"redirect to a port that WebKit blocks",
+       [&] { ASSERT_TRUE(window->navigate(server.origin() + "/to-blocked")); },
+       LoadFailure{"http://127.0.0.1:1/", "WebKitPolicyError", 103, false}, nullptr},
       {"superseded load",
        [&] {
          ASSERT_TRUE(window->navigate(server.origin() + "/never.html"));
          std::this_thread::sleep_for(std::chrono::milliseconds(300));
          ASSERT_TRUE(window->navigate(server.origin() + "/ok.html"));
        },
-       server.origin() + "/never.html", "WebKitNetworkError", 302, true},
+       LoadFailure{server.origin() + "/never.html", "WebKitNetworkError", 302, true}, nullptr},
+      // An HTML string (the offline page, say) superseded by the next load is no failed load.
+      {"HTML string superseded",
+       [&] {
+         ASSERT_TRUE(window->load_html("<p>offline</p>"));
+         ASSERT_TRUE(window->navigate(server.origin() + "/ok.html"));
+       },
+       std::nullopt, [&] { return watched.settles_at(server.origin() + "/ok.html"); }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const size_t before = failed_so_far();
-    c.act();
-    ASSERT_TRUE(eventually([&] { return failed_so_far() > before; }));
-    std::lock_guard lock(mutex);
-    const LoadFailure& f = failures[before];
-    EXPECT_EQ(f.uri, c.uri);
-    EXPECT_EQ(f.domain, c.domain);
-    EXPECT_EQ(f.code, c.code);
-    EXPECT_EQ(f.cancelled, c.cancelled);
-  }
+  expect_reports(watched, cases);
+}
 
-  // An HTML string (the offline page, say) superseded by the next load is no failed load.
-  const size_t before = failed_so_far();
-  ASSERT_TRUE(window->load_html("<p>offline</p>"));
-  ASSERT_TRUE(window->navigate(server.origin() + "/ok.html"));
-  auto& web = web_window(window);
-  ASSERT_TRUE(eventually([&] {
-    const char* uri = webkit_web_view_get_uri(web.web_view());
-    return uri && std::string(uri) == server.origin() + "/ok.html" &&
-           !webkit_web_view_is_loading(web.web_view());
-  }));
-  EXPECT_EQ(failed_so_far(), before);
-  window->close();
+// Loads the page itself starts (a link, a script, the offline page's retry) are reported when
+// they fail and only then. WebKit refuses a page's own load to a port it blocks before anything
+// starts, so the page just stays.
+TEST(LoadFailed, ThePagesOwnLoadsAreReportedOnlyWhenTheyFail) {
+  LoopbackServer server;
+  const std::string refused = "http://127.0.0.1:" + std::to_string(closed_port()) + "/";
+  auto page_going_to = [](const std::string& url, const std::string& then = "") {
+    return page_with_script("location.href = " + to_json_text(Json(url)) + ";" + then);
+  };
+  server.serve("/start.html", "text/html", "<p>start</p>");
+  server.serve("/to-blank.html", "text/html", page_going_to("about:blank"));
+  server.serve(
+      "/to-blocked-port.html", "text/html",
+      page_going_to("http://127.0.0.1:1/", "setTimeout(() => report('stayed', location.href), 300);"));
+  server.serve("/to-blocked-redirect.html", "text/html", page_going_to("/to-blocked"));
+  server.redirect("/to-blocked", "http://127.0.0.1:6000/");
+  WatchedWindow watched("page-loads", server.origin() + "/start.html");
+  ASSERT_TRUE(watched.window);
+  auto& window = watched.window;
+  ASSERT_TRUE(watched.settles_at(server.origin() + "/start.html"));
+
+  const Case cases[] = {
+      {"page goes to about:blank", [&] { ASSERT_TRUE(window->navigate(server.origin() + "/to-blank.html")); },
+       std::nullopt, [&] { return watched.settles_at("about:blank"); }},
+      {"page goes to a port that WebKit blocks",
+       [&] { ASSERT_TRUE(window->navigate(server.origin() + "/to-blocked-port.html")); }, std::nullopt,
+       [&] { return wait_report("stayed") == Json(server.origin() + "/to-blocked-port.html"); }},
+      {"page is redirected to a port that WebKit blocks",
+       [&] { ASSERT_TRUE(window->navigate(server.origin() + "/to-blocked-redirect.html")); },
+       LoadFailure{"http://127.0.0.1:6000/", "WebKitPolicyError", 103, false}, nullptr},
+      {"an HTML string's retry fails", [&] { ASSERT_TRUE(window->load_html(page_going_to(refused))); },
+       LoadFailure{refused, "g-io-error-quark", 39, false}, nullptr},
+  };
+  expect_reports(watched, cases);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A small HTTP server on 127.0.0.1 for test pages: fixed answers by path, and paths that never
-// answer (for loads that must still be pending when the next one starts).
+// A small HTTP server on 127.0.0.1 for test pages: fixed answers by path, redirects, and paths
+// that never answer (for loads that must still be pending when the next one starts).
 #pragma once
 
 #include <atomic>
@@ -22,11 +22,14 @@ class LoopbackServer {
   void serve(const std::string& path, const std::string& mime, const std::string& body);
   // Requests for `path` get no answer until the server ends.
   void hang(const std::string& path);
+  // Requests for `path` are redirected (302) to `location`.
+  void redirect(const std::string& path, const std::string& location);
 
  private:
   struct Route {
     bool hangs = false;
     std::string mime, body;
+    std::string location;  // a redirect's target
   };
   void accept_loop();
   void answer(int client);

@@ -377,26 +377,27 @@ void WebWindow::on_active_changed(GObject*, GParamSpec*, gpointer data) {
 void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WebWindow*>(data);
   switch (event) {
-    case WEBKIT_LOAD_STARTED: {
+    case WEBKIT_LOAD_STARTED:
       self->failure_seen_ = false;
-      // A load the page started (a link, a script) asks for the address the view shows now; one
-      // of ours asked for what start_navigation or load_html noted, which a blocked load never
-      // shows.
-      const char* uri = webkit_web_view_get_uri(view);
       if (self->own_load_pending_) {
         self->own_load_pending_ = false;
-      } else if (uri != nullptr && std::string_view(uri) != "about:blank") {
+      } else {
+        // The page replaced its document (a link, a script, the offline page's retry). What it
+        // asked for is not known here: the view still shows the old address until the commit,
+        // and the navigation decisions of sub-frames look just like the top frame's. Nor is it
+        // needed: WebKit refuses a page's load to a port it blocks before the load starts, so a
+        // page's load that ends at about:blank asked for about:blank.
         self->showing_html_ = false;
-        self->requested_uri_ = uri;
+        self->requested_uri_.clear();
       }
       break;
-    }
     case WEBKIT_LOAD_COMMITTED:
       // A new document: the old one's listeners are gone with it.
       self->listeners_.clear();
       break;
     case WEBKIT_LOAD_FINISHED: {
-      // WebKit ends a load it blocks (a forbidden port, say) at about:blank with no failure.
+      // WebKit ends a load of ours that it blocks (a forbidden port, say) at about:blank with no
+      // failure.
       const char* uri = webkit_web_view_get_uri(view);
       const bool blank = uri != nullptr && std::string_view(uri) == "about:blank";
       if (blank && !self->failure_seen_ && !self->showing_html_ && !self->requested_uri_.empty() &&

@@ -95,7 +95,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   bool active_ = false;
 
   // Load bookkeeping for the failure hook.
-  std::string requested_uri_;      // the last main-frame navigation asked for
+  std::string requested_uri_;      // what the current load of ours asked for; empty for the page's
   bool failure_seen_ = false;      // the current load already reported a failure
   bool showing_html_ = false;      // the current load is an HTML string of load_html
   bool own_load_pending_ = false;  // a load of ours was asked for and has not started yet
