@@ -1,7 +1,13 @@
-// Window operations change the real window (under a window manager), and labels are unique.
+// Window operations change the real window (under a window manager), labels are unique, focus
+// changes reach the window's handlers, and clearing browsing data removes what pages stored.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <optional>
+#include <vector>
+
 #include "harness.h"
+#include "loopback_server.h"
 
 namespace orvik::test {
 namespace {
@@ -94,6 +100,68 @@ TEST(Windows, ASecondWindowWithALabelInUseIsRefused) {
   EXPECT_EQ(second.error(), "a window with the label `twice` already exists");
   EXPECT_EQ(app()->find_window("twice"), *first);
   (*first)->close();
+}
+
+TEST(Windows, FocusChangesReachTheHandlersOnTheMainThread) {
+  auto open = [](const std::string& label) {
+    WindowSettings settings;
+    settings.label = label;
+    settings.page = WindowPage::external("about:blank");
+    settings.inner_size = {320, 200};
+    auto built = app()->build_window(settings);
+    EXPECT_TRUE(built) << (built ? "" : built.error());
+    return built ? *built : nullptr;
+  };
+  WindowHandle watched = open("focus-watched"), other = open("focus-other");
+  ASSERT_TRUE(watched && other);
+  struct Seen {
+    bool focused, on_main;
+  };
+  std::mutex mutex;
+  std::vector<Seen> seen;
+  ASSERT_TRUE(watched->on_focus_changed([&](bool focused) {
+    std::lock_guard lock(mutex);
+    seen.push_back({focused, app()->on_main_thread()});
+  }));
+  auto last = [&]() -> std::optional<Seen> {
+    std::lock_guard lock(mutex);
+    if (seen.empty()) return std::nullopt;
+    return seen.back();
+  };
+  for (bool focused : {true, false, true}) {
+    SCOPED_TRACE(focused ? "focused" : "unfocused");
+    ASSERT_TRUE((focused ? watched : other)->focus());
+    ASSERT_TRUE(eventually([&] { return last() && last()->focused == focused; }));
+    EXPECT_TRUE(last()->on_main);
+  }
+  watched->close();
+  other->close();
+}
+
+TEST(Windows, ClearingBrowsingDataRemovesCookiesAndLocalStorage) {
+  // Each visit reports what the last one left, then leaves a cookie and a stored item.
+  LoopbackServer server;
+  server.serve("/visit.html", "text/html", page_with_script(R"js(
+const visit = new URLSearchParams(location.search).get('v');
+report('visit-' + visit, {stored: localStorage.getItem('k'), cookie: document.cookie});
+localStorage.setItem('k', 'v' + visit);
+document.cookie = 'c=' + visit + '; max-age=3600; path=/';)js"));
+  WindowSettings settings;
+  settings.label = "browsing-data";
+  settings.page = WindowPage::external(server.origin() + "/visit.html?v=1");
+  settings.visible = false;
+  auto built = app()->build_window(settings);
+  ASSERT_TRUE(built) << built.error();
+  WindowHandle window = *built;
+  const Json nothing = {{"stored", nullptr}, {"cookie", ""}};
+  ASSERT_EQ(wait_report("visit-1"), nothing);
+  ASSERT_TRUE(window->navigate(server.origin() + "/visit.html?v=2"));
+  ASSERT_EQ(wait_report("visit-2"), Json({{"stored", "v1"}, {"cookie", "c=1"}}));
+  // The next page waits for the clearing, so it is the first to see nothing.
+  ASSERT_TRUE(window->clear_browsing_data());
+  ASSERT_TRUE(window->navigate(server.origin() + "/visit.html?v=3"));
+  EXPECT_EQ(wait_report("visit-3"), nothing);
+  window->close();
 }
 
 }  // namespace
