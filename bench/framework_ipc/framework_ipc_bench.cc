@@ -6,6 +6,7 @@
 // WebKit hashes every string it posts, once per string, so an echo that posts one string again
 // and again skips that cost. And it is timed reading its argument as native text, which any
 // command must do, so the figures show the floor of the road as well as WebKit's bare cost.
+// Last, a 1 MiB string answer through both.
 //
 // The page makes its calls one after the other, and the native side stamps each arrival, so the
 // gap between two arrivals is one round trip. Rounds of the two alternate to even out drift.
@@ -52,6 +53,7 @@ std::string bench_page() {
 const invoke = window.{}.core.invoke;
 const bare = window.webkit.messageHandlers.bare;
 const bareRead = window.webkit.messageHandlers.bare_read;
+const bareAnswer = window.webkit.messageHandlers.bare_answer;
 const big = 'x'.repeat(1 << 20);
 // Distinct flat strings of 1 MiB that WebKit has never seen, built before the timed calls.
 const freshStrings = () => Array.from({{length: {}}}, (_, i) => JSON.stringify(big + i));
@@ -75,12 +77,16 @@ const freshStrings = () => Array.from({{length: {}}}, (_, i) => JSON.stringify(b
     await invoke('bench_phase', {{phase: 'bare fresh read 1 MiB', round}});
     for (let i = 0; i < {}; i++) await bareRead.postMessage(fresh[i]);
     fresh = null;
+    await invoke('bench_phase', {{phase: 'road 1 MiB answer', round}});
+    for (let i = 0; i < {}; i++) await invoke('bench_answer');
+    await invoke('bench_phase', {{phase: 'bare 1 MiB answer', round}});
+    for (let i = 0; i < {}; i++) await bareAnswer.postMessage(null);
   }}
   await invoke('bench_phase', {{phase: 'done'}});
 }})();
 </script></head><body></body></html>)",
                      page_api::global_name, big_calls, rounds, small_calls, small_calls, big_calls, big_calls,
-                     big_calls, big_calls, big_calls);
+                     big_calls, big_calls, big_calls, big_calls, big_calls);
 }
 
 struct Figures {
@@ -107,6 +113,8 @@ void report() {
   const Figures bare_read = figures(arrivals["bare read 1 MiB"]);
   const Figures bare_fresh = figures(arrivals["bare fresh 1 MiB"]);
   const Figures bare_fresh_read = figures(arrivals["bare fresh read 1 MiB"]);
+  const Figures road_answer = figures(arrivals["road 1 MiB answer"]);
+  const Figures bare_answer = figures(arrivals["bare 1 MiB answer"]);
   auto mib_per_s = [](const Figures& f) { return 1000.0 / f.median_ms; };
   std::printf("no-op round trip        median     p99    calls/s\n");
   std::printf("  command road        %7.3f ms %7.3f ms %8.0f\n", road.median_ms, road.p99_ms,
@@ -122,6 +130,9 @@ void report() {
               bare_fresh.median_ms, mib_per_s(bare_fresh));
   std::printf("  bare, fresh, read   %7.3f ms %8.1f   (the floor of the road)\n", bare_fresh_read.median_ms,
               mib_per_s(bare_fresh_read));
+  std::printf("1 MiB string answer     median    MiB/s\n");
+  std::printf("  command road        %7.3f ms %8.1f\n", road_answer.median_ms, mib_per_s(road_answer));
+  std::printf("  bare script message %7.3f ms %8.1f\n", bare_answer.median_ms, mib_per_s(bare_answer));
   const double latency_ratio = road.median_ms / bare.median_ms;
   const double throughput_ratio = mib_per_s(bare_big) / mib_per_s(road_big);
   std::printf("no-op latency: road/bare = %.2fx (goal within 1.5x: %s)\n", latency_ratio,
@@ -133,10 +144,20 @@ void report() {
   std::fflush(stdout);
 }
 
+const std::string& big_answer() {
+  static const std::string text(1 << 20, 'y');
+  return text;
+}
+
 bool handle(CommandCall& call) {
   if (call.name() == "bench_echo") {
     run().stamp();
     call.resolve(nullptr);
+    return true;
+  }
+  if (call.name() == "bench_answer") {
+    run().stamp();
+    call.resolve(big_answer());
     return true;
   }
   if (call.name() == "bench_phase") {
@@ -168,6 +189,15 @@ gboolean bare_read_echo(WebKitUserContentManager* content, JSCValue* message, We
   return bare_echo(content, message, reply, data);
 }
 
+gboolean bare_answer(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                     gpointer) {
+  run().stamp();
+  JSCValue* text = jsc_value_new_string(jsc_value_get_context(message), big_answer().c_str());
+  webkit_script_message_reply_return_value(reply, text);
+  g_object_unref(text);
+  return TRUE;
+}
+
 Status setup(const AppHandle& app) {
   WindowSettings settings;
   settings.label = "bench";
@@ -182,6 +212,10 @@ Status setup(const AppHandle& app) {
   g_signal_connect(web.content_manager(), "script-message-with-reply-received::bare_read",
                    G_CALLBACK(bare_read_echo), nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(web.content_manager(), "bare_read",
+                                                                         nullptr);
+  g_signal_connect(web.content_manager(), "script-message-with-reply-received::bare_answer",
+                   G_CALLBACK(bare_answer), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(web.content_manager(), "bare_answer",
                                                                          nullptr);
   return (*window)->load_html(bench_page());
 }

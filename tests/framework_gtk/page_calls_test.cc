@@ -109,20 +109,23 @@ TEST(PageCalls, TheNativeEndChecksTheKeyAndTheShapeOfEveryCall) {
   auto window = open_window("relay-world", server.origin() + "/blank.html");
   ASSERT_EQ(wait_report("blank-ready"), Json(true));
   const std::string key = to_json_text(Json(framework::gtk::invoke_key()));
-  const std::string stamp = ", o: location.origin, t: true}";
+  // The relay's message: {m: "[id, key, command, args]", o: origin, t: is the top frame}.
+  auto message = [](const std::string& call, const std::string& stamp = ", o: location.origin, t: true}") {
+    return "{m: " + to_json_text(Json(call)) + stamp;
+  };
   struct Case {
     std::string message;
     std::string outcome;
   };
   const Case cases[] = {
-      {"{k: " + key + ", c: 'echo', a: '{\"value\": [5]}'" + stamp, "ok:[5]"},
-      {"{k: 'forged', c: 'echo', a: '{\"value\": 5}'" + stamp,
+      {message("[1," + key + ",\"echo\",{\"value\":[5]}]"), "ok:[5]"},
+      {message("[1,\"forged\",\"echo\",{\"value\":5}]"),
        std::string("error:") + framework::gtk::invalid_invoke_key},
-      {"{c: 'echo', a: '{}'" + stamp, "error:malformed command call"},
-      {"{k: " + key + ", c: 'echo', a: '{\"value\": '" + stamp, "error:malformed command call"},
-      {"{k: " + key + ", c: 'echo', a: {value: 5}" + stamp, "error:malformed command call"},
-      {"{k: " + key + ", c: 'echo', a: '{}', t: true}", "error:malformed command call"},
-      {"'[1, " + key + ", \"echo\", {}]'", "error:malformed command call"},
+      {message("[1," + key + ",\"echo\"]"), "error:malformed command call"},
+      {message("[1," + key + ",\"echo\",{\"value\":"), "error:malformed command call"},
+      {message("[1," + key + ",\"echo\",{}]", ", t: true}"), "error:malformed command call"},
+      {"{m: [1, " + key + ", 'echo', {}], o: location.origin, t: true}", "error:malformed command call"},
+      {to_json_text(Json("[1," + key + ",\"echo\",{}]")), "error:malformed command call"},
   };
   const int echoes_before = handled("echo");
   for (const auto& c : cases) EXPECT_EQ(post_from_relay_world(window, c.message), c.outcome) << c.message;

@@ -10,6 +10,7 @@
 #include "framework/gtk/asset_scheme.h"
 #include "framework/gtk/gtk_app.h"
 #include "framework/gtk/json_reader.h"
+#include "framework/gtk/json_writer.h"
 #include "framework/gtk/page_scripts.h"
 #include "framework/gtk/web_window.h"
 #include "framework/page_api.h"
@@ -19,65 +20,54 @@
 namespace orvik::framework::gtk {
 namespace {
 
-// What the relay posts: {k: invoke key, c: command, a: JSON text of the arguments, o: origin,
-// t: is the top frame}. The arguments are read apart, once the call has passed its checks.
+// What the relay posts: {m: "[id, key, command, args]", o: origin, t: is the top frame}.
 struct Envelope {
   std::string key;
   std::string command;
+  Json args;
   CallOrigin origin;
 };
 
-constexpr char malformed[] = "malformed command call";
-
 // The property `name` of `object` as UTF-8 text, or none when it is not a string.
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
+std::optional<std::unique_ptr<char, decltype(&g_free)>> string_property(JSCValue* object, const char* name) {
   JSCValue* value = jsc_value_object_get_property(object, name);
-  std::optional<std::string> text;
-  if (jsc_value_is_string(value)) {
-    std::unique_ptr<char, decltype(&g_free)> chars(jsc_value_to_string(value), g_free);
-    text.emplace(chars.get());
-  }
+  std::optional<std::unique_ptr<char, decltype(&g_free)>> text;
+  if (jsc_value_is_string(value)) text.emplace(jsc_value_to_string(value), g_free);
   g_object_unref(value);
   return text;
 }
 
 Result<Envelope> read_envelope(JSCValue* message, const std::string& window_label) {
+  constexpr char malformed[] = "malformed command call";
   if (!jsc_value_is_object(message)) return fail(malformed);
-  auto key = string_property(message, "k");
-  auto command = string_property(message, "c");
+  Envelope envelope;
   auto origin = string_property(message, "o");
-  if (!key || !command || !origin) return fail(malformed);
-  Envelope envelope{std::move(*key), std::move(*command), {}};
-  envelope.origin.origin = std::move(*origin);
+  if (!origin) return fail(malformed);
+  envelope.origin.origin = origin->get();
   JSCValue* top = jsc_value_object_get_property(message, "t");
   envelope.origin.top_frame = jsc_value_is_boolean(top) && jsc_value_to_boolean(top);
   g_object_unref(top);
   envelope.origin.local = envelope.origin.origin == asset_origin;
   envelope.origin.window_label = window_label;
-  return envelope;
-}
 
-// The arguments may be megabytes: the engine's UTF-8 bytes are parsed where they lie, with their
-// length, rather than copied into a string first.
-Result<Json> read_arguments(JSCValue* message) {
-  JSCValue* value = jsc_value_object_get_property(message, "a");
-  std::optional<Json> args;
-  if (jsc_value_is_string(value)) {
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    args = read_json(std::string_view(data, size));
-    g_bytes_unref(bytes);
-  }
-  g_object_unref(value);
-  if (!args) return fail(malformed);
-  return std::move(*args);
+  auto text = string_property(message, "m");
+  if (!text) return fail(malformed);
+  std::optional<Json> read = read_json(text->get());
+  text->reset();
+  if (!read) return fail(malformed);
+  Json& parts = *read;
+  if (!parts.is_array() || parts.size() != 4 || !parts[1].is_string() || !parts[2].is_string())
+    return fail(malformed);
+  envelope.key = parts[1].get_ref<const std::string&>();
+  envelope.command = parts[2].get_ref<const std::string&>();
+  envelope.args = std::move(parts[3]);
+  return envelope;
 }
 
 void send(WebKitScriptMessageReply* reply, JSCContext* context, const Result<Json>& answer) {
   if (answer) {
     // The relay hands JSON text on to the page unparsed, so the value crosses as one string.
-    const std::string text = to_json_text(*answer);
+    const std::string text = write_json(*answer);
     JSCValue* value = jsc_value_new_string(context, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
@@ -177,14 +167,9 @@ gboolean receive_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
       return TRUE;
     }
   }
-  auto args = read_arguments(message);
-  if (!args) {
-    webkit_script_message_reply_return_error_message(reply, args.error().c_str());
-    return TRUE;
-  }
   Responder responder = responder_for(app.main_thread(), reply, jsc_value_get_context(message));
-  CommandCall call(envelope->command, std::move(*args), app.window_of(&window), app.shared_from_this(),
-                   envelope->origin, responder);
+  CommandCall call(envelope->command, std::move(envelope->args), app.window_of(&window),
+                   app.shared_from_this(), envelope->origin, responder);
   if (OwnCommand own = find_own(envelope->command)) {
     own(window, envelope->origin, call);
   } else if (!app.config().handler || !app.config().handler(call)) {

@@ -26,11 +26,11 @@ const std::string& channel_token() {
 
 std::string literal(std::string_view text) { return to_json_text(Json(std::string(text))); }
 
-// Placeholders: {key}, {call}, {args}, {reply}, {event}, {global}, {internals}, {listen}, {unlisten}.
+// Placeholders: {key}, {request}, {reply}, {event}, {global}, {internals}, {listen}, {unlisten}.
 constexpr char page_api_template[] = R"js((() => {
   "use strict";
   if (Object.getOwnPropertyDescriptor(window, {internals})) return;
-  const KEY = {key}, CALL = {call}, ARGS = {args}, REPLY = {reply}, EVENT = {event};
+  const KEY = JSON.stringify({key}), REQUEST = {request}, REPLY = {reply}, EVENT = {event};
   const doc = document;
   const dispatch = EventTarget.prototype.dispatchEvent;
   const on = EventTarget.prototype.addEventListener;
@@ -52,10 +52,7 @@ constexpr char page_api_template[] = R"js((() => {
     const id = nextCall++;
     return new P((resolve, reject) => {
       pending.set(id, [resolve, reject]);
-      // The arguments go on as the very string stringify made, in an event of their own right
-      // after the call's header: WebKit posts a string joined from pieces far more slowly.
-      dispatch.call(doc, new Custom(CALL, {detail: stringify([id, KEY, name])}));
-      dispatch.call(doc, new Custom(ARGS, {detail: body}));
+      dispatch.call(doc, new Custom(REQUEST, {detail: "[" + id + "," + KEY + "," + stringify(name) + "," + body + "]"}));
     });
   }
 
@@ -110,26 +107,15 @@ constexpr char relay_template[] = R"js((() => {
   "use strict";
   if (window.__orvikRelay) return;
   const port = window.webkit.messageHandlers[{handler}];
-  const CALL = {call}, ARGS = {args}, REPLY = {reply}, EVENT = {event};
+  const REQUEST = {request}, REPLY = {reply}, EVENT = {event};
   const doc = document;
   const answer = (text) => doc.dispatchEvent(new CustomEvent(REPLY, {detail: text}));
-  let header = null;  // [id, key, command] of the call whose arguments come next
-  doc.addEventListener(CALL, (e) => {
+  doc.addEventListener(REQUEST, (e) => {
     const d = e.detail;
     if (typeof d !== "string") return;
     e.stopImmediatePropagation();
-    header = d;
-  }, true);
-  doc.addEventListener(ARGS, (e) => {
-    const d = e.detail, h = header;
-    header = null;
-    if (typeof d !== "string" || h === null) return;
-    e.stopImmediatePropagation();
-    let call;
-    try { call = JSON.parse(h); } catch (_) { return; }
-    if (!Array.isArray(call) || typeof call[0] !== "number") return;
-    const id = call[0];
-    port.postMessage({k: call[1], c: call[2], a: d, o: location.origin, t: window === window.top}).then(
+    const id = parseInt(d.slice(1, 24), 10);
+    port.postMessage({m: d, o: location.origin, t: window === window.top}).then(
       (v) => answer('{"id":' + id + ',"ok":' + v + '}'),
       (err) => answer(JSON.stringify({id, error: String(err && err.message !== undefined ? err.message : err)})));
   }, true);
@@ -163,8 +149,7 @@ const std::string& page_api_script() {
                                   {"{internals}", literal(page_api::internals_name)},
                                   {"{global}", literal(page_api::global_name)},
                                   {"{key}", literal(invoke_key())},
-                                  {"{call}", event_name("call")},
-                                  {"{args}", event_name("args")},
+                                  {"{request}", event_name("request")},
                                   {"{reply}", event_name("reply")},
                                   {"{event}", event_name("event")},
                                   {"{listen}", literal(page_api::cmd_event_listen)},
@@ -176,8 +161,7 @@ const std::string& page_api_script() {
 const std::string& relay_script() {
   static const std::string script = fill(relay_template, {
                                                              {"{handler}", literal(relay_handler)},
-                                                             {"{call}", event_name("call")},
-                                                             {"{args}", event_name("args")},
+                                                             {"{request}", event_name("request")},
                                                              {"{reply}", event_name("reply")},
                                                              {"{event}", event_name("event")},
                                                          });
