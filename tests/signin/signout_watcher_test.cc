@@ -16,6 +16,7 @@
 #include "signin/last_signed_out_at.h"
 #include "signin/startup_handoff.h"
 #include "signin_fixture.h"
+#include "support/fake_programs.h"
 
 namespace orvik::signin::testing {
 namespace {
@@ -23,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using framework::testing::HeadlessApp;
 using framework::testing::HeadlessWindow;
+using orvik::testing::eventually;
 using namespace std::chrono_literals;
 
 const std::string start_url = "https://127.0.0.1/app/work/files?x=1";
@@ -50,15 +52,6 @@ class SignoutWatcher : public SigninTest {
                                            (folder / shared_signin::signed_out_marker_name).string()};
     auto done = platform::run_process("sh", args);
     ASSERT_TRUE(done && done->success());
-  }
-
-  static bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
   }
 
   static long count(const std::vector<std::string>& items, const std::string& item) {

@@ -71,11 +71,12 @@ fs::path fresh_test_folder(const std::string& prefix) {
   return pattern;
 }
 
-bool eventually(const std::function<bool()>& done, std::chrono::seconds limit) {
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                std::chrono::milliseconds poll) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(poll);
   }
   return true;
 }

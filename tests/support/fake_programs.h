@@ -32,8 +32,9 @@ void write_file(const fs::path& file, const std::string& bytes);
 // `text` single-quoted for /bin/sh.
 std::string shell_quoted(const std::string& text);
 
-// Waits (generously) until `done` holds; false when it never did.
-bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20));
+// Waits until `done` holds, looking again every `poll`; false when it still did not after `limit`.
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20),
+                std::chrono::milliseconds poll = std::chrono::milliseconds(10));
 
 class FakeProgram {
  public:
