@@ -13,6 +13,7 @@
 #include <string>
 
 #include "shell_e2e/shell_run.h"
+#include "support/fake_programs.h"
 
 namespace orvik::shell {
 namespace {
@@ -20,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using e2e::eventually;
-using e2e::read_file;
 using nlohmann::json;
+using orvik::testing::read_file;
 
 const fs::path output_dir = ORVIK_E2E_OUTPUT;
 

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 using e2e::eventually;
-using e2e::read_file;
 using e2e::run;
+using orvik::testing::read_file;
 
 const fs::path output_dir = ORVIK_E2E_OUTPUT;
 

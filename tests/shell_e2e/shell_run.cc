@@ -6,11 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/process.h"
 
@@ -45,20 +42,8 @@ void make_certificates() {
   run({"python3", ORVIK_E2E_SERVICE, "--make-certs", certificate_dir.string()});
 }
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 bool eventually(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return done();
+  return testing::eventually(done, limit, 100ms);
 }
 
 std::string run(std::vector<std::string> command) {
@@ -126,9 +111,9 @@ Service::Service(const Options& options) : record_(options.output / (options.nam
   if (!options.script.empty()) args.insert(args.end(), {"--script", options.script.string()});
   const fs::path err = options.output / (options.name + ".err");
   process_.emplace(std::move(args), options.output / (options.name + ".out"), err);
-  if (!eventually([&] { return read_file(origin_file).ends_with("\n"); }, 20s))
-    throw std::runtime_error("the test service did not start: " + read_file(err));
-  origin_ = read_file(origin_file);
+  if (!eventually([&] { return testing::read_file(origin_file).ends_with("\n"); }, 20s))
+    throw std::runtime_error("the test service did not start: " + testing::read_file(err));
+  origin_ = testing::read_file(origin_file);
   origin_.pop_back();
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_programs.h"
+
 namespace orvik::e2e {
 
 // The shell built for the test service, and the port it was built for.
@@ -28,8 +30,8 @@ const std::string& service_port();
 // Writes the throw-away certificates whose server certificate the program's web views trust.
 void make_certificates();
 
-std::string read_file(const std::filesystem::path& file);
-// Polls `done` until it holds or `limit` has passed; gives whether it held.
+// The shared wait (support/fake_programs.h), looking only every 100 ms: what these tests wait for
+// is often a run of an X tool or a screenshot, which must not crowd the program under test.
 bool eventually(const std::function<bool()>& done, std::chrono::seconds limit);
 // The standard output of a finished program, or "" when it cannot be started.
 std::string run(std::vector<std::string> command);
@@ -82,7 +84,7 @@ class Shell {
   Shell(const std::filesystem::path& output, const std::string& name,
         std::vector<std::string> extra_env = {});
 
-  std::string stderr_text() const { return read_file(stderr_); }
+  std::string stderr_text() const { return testing::read_file(stderr_); }
   // The reason in the splash gate's line ("page ready" or "timeout"), once it is written.
   std::optional<std::string> gate_reason() const;
   void stop() { process_.stop(); }

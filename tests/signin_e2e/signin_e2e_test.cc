@@ -35,7 +35,7 @@ struct Request {
 
 std::vector<Request> requests(const fs::path& record) {
   std::vector<Request> found;
-  std::istringstream lines(e2e::read_file(record));
+  std::istringstream lines(orvik::testing::read_file(record));
   for (std::string line; std::getline(lines, line);) {
     Json entry = Json::parse(line, nullptr, false);
     if (!entry.is_object()) continue;
