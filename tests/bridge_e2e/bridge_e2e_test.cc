@@ -2,9 +2,9 @@
 // cross-origin frames, the speech relay answering a ping only where the "which" lookup finds the
 // speech program, and the splash closed by the page's readiness signal. "which" and "spd-say"
 // are fakes first on the program's PATH.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,29 +22,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using e2e::eventually;
 using nlohmann::json;
+using orvik::testing::Call;
+using orvik::testing::FakeBin;
+using orvik::testing::FakeProgram;
 using orvik::testing::read_file;
 
 const fs::path output_dir = ORVIK_E2E_OUTPUT;
-
-void write_program(const fs::path& file, const std::string& body) {
-  std::ofstream(file) << "#!/bin/sh\n" << body;
-  fs::permissions(file, fs::perms::owner_all);
-}
-
-// A "which" that finds only the programs beside it and records what it was asked, and a silent
-// speech program where speech is installed.
-fs::path fake_programs(const std::string& name, bool speech_installed) {
-  const fs::path folder = fs::temp_directory_path() / (name + "-programs");
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  write_program(folder / "which",
-                "here=$(dirname \"$0\")\n"
-                "echo \"$*\" >> \"$here/which.calls\"\n"
-                "[ -x \"$here/$1\" ] || exit 1\n"
-                "echo \"$here/$1\"\n");
-  if (speech_installed) write_program(folder / "spd-say", "exit 0\n");
-  return folder;
-}
 
 // The answer that tells the panel where its cross-origin frame lives.
 fs::path frame_origin_script(const std::string& name, const std::string& origin) {
@@ -79,8 +62,14 @@ class BridgeEndToEnd : public ::testing::Test {
     e2e::make_certificates();
   }
 
+  // A "which" that finds only the programs beside it, and a silent speech program where speech
+  // is installed.
   void start(const std::string& name, bool speech_installed) {
-    programs = fake_programs(name, speech_installed);
+    which.emplace(programs.record("which",
+                                  "here=$(dirname \"$0\")\n"
+                                  "[ -x \"$here/$1\" ] || exit 1\n"
+                                  "echo \"$here/$1\""));
+    if (speech_installed) programs.add("spd-say", "exit 0");
     frame_service.emplace(e2e::Service::Options{
         .pages = ORVIK_E2E_PAGES, .output = output_dir, .name = name + "-frame", .on_program_port = false});
     panel_service.emplace(
@@ -88,11 +77,11 @@ class BridgeEndToEnd : public ::testing::Test {
                               .output = output_dir,
                               .name = name + "-panel",
                               .script = frame_origin_script(name, frame_service->origin())});
-    shell.emplace(output_dir, name,
-                  std::vector<std::string>{"PATH=" + programs.string() + ":" + std::getenv("PATH")});
+    shell.emplace(output_dir, name);
   }
 
-  fs::path programs;
+  FakeBin programs;
+  std::optional<FakeProgram> which;
   std::optional<e2e::Service> frame_service, panel_service;
   std::optional<e2e::Shell> shell;
 };
@@ -122,7 +111,7 @@ TEST_P(SpeechPing, BridgeInEveryDocumentAndPongOnlyWithSpeech) {
     EXPECT_EQ(seen.value("scope_guard", false), true);
     EXPECT_EQ(seen.value("pongs", -1), speech_installed ? 1 : 0);
   }
-  EXPECT_NE(read_file(programs / "which.calls").find("spd-say\n"), std::string::npos)
+  EXPECT_THAT(which->calls(), ::testing::Contains(Call{"spd-say"}))
       << "the program did not look for the speech program through the fake lookup";
 }
 
