@@ -9,44 +9,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <thread>
 
 #include "platform/environment.h"
+#include "support/fake_programs.h"
+#include "support/scoped_env.h"
 #include "temp_folder.h"
 
 namespace orvik::platform {
 namespace {
 
 using namespace std::string_literals;
+using orvik::testing::eventually;
+using orvik::testing::path_led_by;
+using orvik::testing::ScopedEnv;
 using testing::TempFolder;
 using Args = std::vector<std::string>;
-
-// Puts `dir` first on PATH for the life of the guard.
-class PathFirst {
- public:
-  explicit PathFirst(const std::filesystem::path& dir) : saved_(env_var("PATH")) {
-    EXPECT_TRUE(set_env_var("PATH", dir.string() + ":" + saved_.value_or("/usr/bin:/bin")));
-  }
-  ~PathFirst() { saved_ ? set_env_var("PATH", *saved_) : unset_env_var("PATH"); }
-
- private:
-  std::optional<std::string> saved_;
-};
-
-// Waits for `done` a long while: these waits are for a child to do its work, never a measure of
-// speed, so the bound only keeps a broken runner from hanging the run.
-template <class Done>
-bool eventually(Done done) {
-  for (int i = 0; i < 3000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 std::vector<std::string> split_nul(const std::string& text) {
   std::vector<std::string> parts;
@@ -75,7 +56,7 @@ TEST(RunProcess, CannotBeStarted) {
   temp.write("plain-on-path", "#!/bin/sh\necho ran\n", 0644);
   const auto garbage = temp.write("garbage", "\x01\x02 not a program\n", 0755);
   std::filesystem::create_directory(temp.path() / "folder-on-path");
-  PathFirst path(temp.path());
+  ScopedEnv path("PATH", path_led_by(temp.path()));
   struct Case {
     std::string program;
     ProcessOptions options;
@@ -145,8 +126,8 @@ TEST(RunProcess, FoundOnPathFirstMatchWins) {
   TempFolder first, second;
   first.script("orvik-fake", "echo first \"$@\"");
   second.script("orvik-fake", "echo second");
-  PathFirst later(second.path());
-  PathFirst earlier(first.path());
+  ScopedEnv later("PATH", path_led_by(second.path()));
+  ScopedEnv earlier("PATH", path_led_by(first.path()));
   auto run = run_process("orvik-fake", Args{"-x"});
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->out, "first -x\n");
@@ -157,7 +138,7 @@ TEST(FindProgram, ExecutableFilesOnly) {
   TempFolder temp;
   const auto runnable = temp.script("runnable", "true");
   temp.write("not-runnable", "#!/bin/sh\n", 0644);
-  PathFirst path(temp.path());
+  ScopedEnv path("PATH", path_led_by(temp.path()));
   EXPECT_EQ(find_program("runnable"), runnable);
   EXPECT_EQ(find_program(runnable), runnable);
   EXPECT_EQ(find_program("not-runnable"), std::nullopt);

@@ -92,6 +92,10 @@ void write_file(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+std::string path_led_by(const fs::path& dir) {
+  return dir.string() + ":" + platform::env_var("PATH").value_or("/usr/bin:/bin");
+}
+
 std::string shell_quoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -134,8 +138,7 @@ bool FakeProgram::called(std::size_t count) const {
 }
 
 FakeBin::FakeBin(PathUse use) : folder_(fresh_test_folder("fake-bin-")) {
-  const std::string old_path = platform::env_var("PATH").value_or("/usr/bin:/bin");
-  path_.set("PATH", use == PathUse::only ? folder_.string() : folder_.string() + ":" + old_path);
+  path_.set("PATH", use == PathUse::only ? folder_.string() : path_led_by(folder_));
 }
 
 FakeBin::~FakeBin() {

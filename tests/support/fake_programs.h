@@ -29,6 +29,9 @@ fs::path fresh_test_folder(const std::string& prefix);
 std::string read_file(const fs::path& file);
 void write_file(const fs::path& file, const std::string& bytes);
 
+// PATH as it is now with `dir` in front ("/usr/bin:/bin" behind it when PATH is unset).
+std::string path_led_by(const fs::path& dir);
+
 // `text` single-quoted for /bin/sh.
 std::string shell_quoted(const std::string& text);
 

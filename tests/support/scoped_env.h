@@ -5,6 +5,8 @@
 //   env.set("ORVIK_SIGNIN_DIR", folder).set("ORVIK_SHARED_SIGNIN", std::nullopt);
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,23 +24,19 @@ class ScopedEnv {
   ScopedEnv& operator=(const ScopedEnv&) = delete;
   // Puts the variables back in the reverse order they were set, so each ends as it was first.
   ~ScopedEnv() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) apply(it->first, it->second);
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) (void)apply(it->first, it->second);
   }
 
   // Sets `name` to `value`, or removes it when `value` is none.
   ScopedEnv& set(const std::string& name, std::optional<std::string> value) {
     saved_.emplace_back(name, platform::env_var(name));
-    apply(name, value);
+    if (!apply(name, value)) ADD_FAILURE() << "cannot set " << name;
     return *this;
   }
 
  private:
-  static void apply(const std::string& name, const std::optional<std::string>& value) {
-    if (value) {
-      (void)platform::set_env_var(name, *value);
-    } else {
-      (void)platform::unset_env_var(name);
-    }
+  static bool apply(const std::string& name, const std::optional<std::string>& value) {
+    return bool(value ? platform::set_env_var(name, *value) : platform::unset_env_var(name));
   }
 
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
