@@ -1,25 +1,23 @@
 // A fresh folder under TMPDIR for one test, removed with everything in it afterwards.
+//
+// Its scripts are written directly, with no PATH of their own and on no PATH until a test puts
+// the folder there: the runner's tests need programs at known places that nothing but the runner
+// under test starts.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
+
+#include "support/fake_programs.h"
 
 namespace orvik::platform::testing {
 
 class TempFolder {
  public:
-  TempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/platform.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
+  TempFolder() : path_(orvik::testing::fresh_test_folder("platform.")) {}
   ~TempFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
@@ -32,7 +30,7 @@ class TempFolder {
   // Writes `body` to `name` with `mode` and gives its full path.
   std::string write(std::string_view name, std::string_view body, mode_t mode = 0644) const {
     const std::filesystem::path file = path_ / name;
-    std::ofstream(file, std::ios::binary) << body;
+    orvik::testing::write_file(file, std::string(body));
     ::chmod(file.c_str(), mode);
     return file.string();
   }
