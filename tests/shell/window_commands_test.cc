@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <chrono>
 
 #include "shell_app.h"
+#include "support/fake_programs.h"
 
 namespace orvik::shell {
 namespace {
@@ -231,13 +231,8 @@ TEST(OpenAppWindow, StartsASecondInstanceOnTheNormalisedAddress) {
   EXPECT_EQ(shell.invoke("orvik_open_app_window", {{"url", "https://PANEL.orvik.example:8443/App?q=1"}}),
             Json(nullptr));
   std::string seen;
-  for (int i = 0; i < 1000 && seen.empty(); ++i) {
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    seen = text.str();
-    if (seen.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  orvik::testing::eventually([&] { return !(seen = orvik::testing::read_file(log)).empty(); },
+                             std::chrono::seconds(10));
   EXPECT_EQ(seen, "https://panel.orvik.example:8443/App?q=1\n");
 }
 
