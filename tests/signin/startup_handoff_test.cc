@@ -14,6 +14,7 @@
 #include "shared_signin/url/session_url.h"
 #include "signin/last_signed_out_at.h"
 #include "signin_fixture.h"
+#include "support/fake_programs.h"
 
 namespace orvik::signin::testing {
 namespace {
@@ -368,7 +369,8 @@ TEST_F(StartupHandoff, TwoStartsAtOnceTakeTurnsAtTheLock) {
   StderrCapture err;
   std::string first;
   std::thread other([&] { first = startup_signin_handoff(start_url(), options()); });
-  while (!lock_file_exists()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(orvik::testing::eventually([&] { return lock_file_exists(); }, std::chrono::seconds(20),
+                                         std::chrono::milliseconds(5)));
   EXPECT_EQ(startup_signin_handoff(start_url(), options()), start_url());
   other.join();
   EXPECT_TRUE(first.starts_with(service().origin() + "/api/sso/session?ticket="));
