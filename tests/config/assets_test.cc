@@ -4,25 +4,21 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "main/config/app_context.h"
 #include "main/config/embedded_assets.h"
+#include "support/fake_programs.h"
 
 namespace orvik::config {
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using orvik::testing::IfMissing;
+using orvik::testing::read_file;
 
 std::string source(const std::string& relative) {
-  return read_file(std::string(ORVIK_SOURCE_DIR) + "/" + relative);
+  return read_file(std::string(ORVIK_SOURCE_DIR) + "/" + relative, IfMissing::fail);
 }
 
 std::uint32_t le(std::string_view b, std::size_t at, int size) {

@@ -6,19 +6,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/fake_programs.h"
+
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using orvik::testing::IfMissing;
+using orvik::testing::read_file;
 
 std::uint32_t le(std::string_view b, std::size_t at, int size) {
   std::uint32_t value = 0;
@@ -95,7 +92,7 @@ class WindowsResources : public ::testing::Test {
         "x86_64-w64-mingw32-windres --preprocessor=cpp --preprocessor-arg=-DRC_INVOKED -i " +
         std::string(ORVIK_WINDOWS_RC) + " -O res -o " + out;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (auto& r : read_res(read_file(out))) by_type[r.type].push_back(std::move(r));
+    for (auto& r : read_res(read_file(out, IfMissing::fail))) by_type[r.type].push_back(std::move(r));
   }
   std::map<std::uint32_t, std::vector<Resource>> by_type;
 };
@@ -119,7 +116,7 @@ TEST_F(WindowsResources, IconGroupHoldsTheSevenImagesOfIconIco) {
     auto image = std::ranges::find(by_type[rt_icon], id, &Resource::name);
     ASSERT_NE(image, by_type[rt_icon].end());
     if (widths[i] == 0)
-      EXPECT_EQ(image->data, read_file(std::string(ORVIK_SOURCE_DIR) + "/icons/icon.png"));
+      EXPECT_EQ(image->data, read_file(std::string(ORVIK_SOURCE_DIR) + "/icons/icon.png", IfMissing::fail));
     else
       EXPECT_EQ(le(image->data, 0, 4), 40u);  // a bitmap with its BITMAPINFOHEADER
   }
@@ -129,7 +126,8 @@ TEST_F(WindowsResources, ManifestDependsOnCommonControlsOnly) {
   ASSERT_EQ(by_type[rt_manifest].size(), 1u);
   const auto& manifest = by_type[rt_manifest][0];
   EXPECT_EQ(manifest.name, 1u);
-  EXPECT_EQ(manifest.data, read_file(std::string(ORVIK_SOURCE_DIR) + "/packaging/windows/orvik.manifest"));
+  EXPECT_EQ(manifest.data,
+            read_file(std::string(ORVIK_SOURCE_DIR) + "/packaging/windows/orvik.manifest", IfMissing::fail));
   for (auto part : {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"", "type=\"win32\"",
                     "processorArchitecture=\"*\"", "publicKeyToken=\"6595b64144ccf1df\"", "language=\"*\""})
     EXPECT_NE(manifest.data.find(part), std::string::npos) << part;

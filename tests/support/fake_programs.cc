@@ -81,8 +81,9 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
   return true;
 }
 
-std::string read_file(const fs::path& file) {
+std::string read_file(const fs::path& file, IfMissing if_missing) {
   std::ifstream in(file, std::ios::binary);
+  if (!in && if_missing == IfMissing::fail) ADD_FAILURE() << "cannot read " << file;
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();

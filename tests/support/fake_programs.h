@@ -25,8 +25,10 @@ using Call = std::vector<std::string>;
 // A fresh folder under TMPDIR.
 fs::path fresh_test_folder(const std::string& prefix);
 
-// A whole file's bytes, and a file made to hold exactly `bytes`.
-std::string read_file(const fs::path& file);
+// A whole file's bytes ("" when it cannot be read, which IfMissing::fail also counts as a failure
+// of the test), and a file made to hold exactly `bytes`.
+enum class IfMissing { empty, fail };
+std::string read_file(const fs::path& file, IfMissing if_missing = IfMissing::empty);
 void write_file(const fs::path& file, const std::string& bytes);
 
 // PATH as it is now with `dir` in front ("/usr/bin:/bin" behind it when PATH is unset).
