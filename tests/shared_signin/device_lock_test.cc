@@ -14,11 +14,13 @@
 #include <thread>
 
 #include "platform/temp_folder.h"
+#include "support/fake_programs.h"
 
 namespace orvik::shared_signin {
 namespace {
 
 using namespace std::chrono_literals;
+using orvik::testing::read_file;
 using platform::testing::TempFolder;
 using Clock = std::chrono::steady_clock;
 
@@ -44,11 +46,6 @@ ino_t inode_of(const std::filesystem::path& file) {
   return lstat(file.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-std::string content_of(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 TEST(DeviceLock, TakesAFreeLockAndWritesItsId) {
   TempFolder parent;
   auto folder = parent.path() / "missing" / "signin";
@@ -58,7 +55,7 @@ TEST(DeviceLock, TakesAFreeLockAndWritesItsId) {
   EXPECT_LT(Clock::now() - start, device_lock_retry_pause);
   EXPECT_TRUE(lock->armed());
   EXPECT_EQ(lock->path(), folder / device_lock_name);
-  EXPECT_EQ(content_of(lock->path()), std::to_string(getpid()) + "\n");
+  EXPECT_EQ(read_file(lock->path()), std::to_string(getpid()) + "\n");
 }
 
 TEST(DeviceLock, StaleFilesAreTakenAtOnceAndFreshOnesWaitedFor) {
@@ -76,12 +73,12 @@ TEST(DeviceLock, StaleFilesAreTakenAtOnceAndFreshOnesWaitedFor) {
     if (c.taken_at_once) {
       ASSERT_TRUE(lock) << c.offset.count();
       EXPECT_LT(waited, device_lock_retry_pause) << "no pause for a stale lock, offset " << c.offset.count();
-      EXPECT_EQ(content_of(planted), std::to_string(getpid()) + "\n");
+      EXPECT_EQ(read_file(planted), std::to_string(getpid()) + "\n");
     } else {
       ASSERT_FALSE(lock) << c.offset.count();
       EXPECT_EQ(lock.error().kind, LockFailure::Kind::busy);
       EXPECT_GE(waited, 200ms);
-      EXPECT_EQ(content_of(planted), "999999\n") << "a fresh lock is left alone";
+      EXPECT_EQ(read_file(planted), "999999\n") << "a fresh lock is left alone";
     }
   }
 }
@@ -106,7 +103,7 @@ TEST(DeviceLock, BusyAfterTheTimeOutWhileAnotherHolderKeepsItFresh) {
   EXPECT_TRUE(lock.error().text.empty());
   EXPECT_GE(waited, 3s);
   EXPECT_LT(waited, 3s + device_lock_retry_pause + 250ms);
-  EXPECT_EQ(content_of(planted), "999999\n");
+  EXPECT_EQ(read_file(planted), "999999\n");
 }
 
 TEST(DeviceLock, DroppingDeletesTheFileAndTheNextCallerTakesItAtOnce) {
@@ -132,7 +129,7 @@ TEST(DeviceLock, ReleaseLeavesAFileThatIsNotItsOwn) {
     std::filesystem::remove(file);
     std::ofstream(file) << "other\n";
   }
-  EXPECT_EQ(content_of(file), "other\n");
+  EXPECT_EQ(read_file(file), "other\n");
   std::filesystem::remove(file);
 
   // Held past the stale limit and taken over by a waiter, which may well reuse the inode.
@@ -217,20 +214,20 @@ TEST(DeviceLock, StaleLockOfAnotherProcessIsTakenOver) {
   char byte = 0;
   ASSERT_EQ(read(taken[0], &byte, 1), 1);
   ASSERT_EQ(byte, 'y');
-  EXPECT_EQ(content_of(file), std::to_string(child) + "\n");
+  EXPECT_EQ(read_file(file), std::to_string(child) + "\n");
 
   set_modified(file, -21s);
   auto start = Clock::now();
   auto lock = acquire_device_lock(folder.path(), 3s);
   ASSERT_TRUE(lock);
   EXPECT_LT(Clock::now() - start, device_lock_retry_pause);
-  EXPECT_EQ(content_of(file), std::to_string(getpid()) + "\n");
+  EXPECT_EQ(read_file(file), std::to_string(getpid()) + "\n");
 
   (void)!write(go_on[1], "x", 1);
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(content_of(file), std::to_string(getpid()) + "\n") << "the old holder's release left our lock";
+  EXPECT_EQ(read_file(file), std::to_string(getpid()) + "\n") << "the old holder's release left our lock";
   for (int fd : {taken[0], taken[1], go_on[0], go_on[1]}) close(fd);
 }
 

@@ -14,10 +14,12 @@
 #include "shared_signin/signed_out_marker.h"
 #include "shared_signin/signin_dir.h"
 #include "shared_signin/signin_switch.h"
+#include "support/fake_programs.h"
 
 namespace orvik::shared_signin {
 namespace {
 
+using orvik::testing::read_file;
 using platform::testing::TempFolder;
 using testing::ScopedEnv;
 using Env = std::optional<std::string>;
@@ -149,9 +151,7 @@ TEST(AdvanceSignedOutAt, GrowsByAtLeastOneAndSaturates) {
       EXPECT_GE(*written, before);
       EXPECT_LE(*written, after);
     }
-    std::ifstream file(folder / signed_out_marker_name, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(file)), {});
-    EXPECT_EQ(content, std::to_string(*written) + "\n");
+    EXPECT_EQ(read_file(folder / signed_out_marker_name), std::to_string(*written) + "\n");
     EXPECT_EQ(read_signed_out_at(folder), *written);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no staging file left";
   }
@@ -184,9 +184,7 @@ class SharedTempFolder : public ::testing::Test {
     EXPECT_FALSE(lock.error().text.empty());
     EXPECT_FALSE(advance_signed_out_at(folder_));
     EXPECT_FALSE(std::filesystem::exists(target / device_lock_name));
-    std::ifstream marker(target / signed_out_marker_name);
-    std::string content((std::istreambuf_iterator<char>(marker)), {});
-    EXPECT_EQ(content, "77\n");
+    EXPECT_EQ(read_file(target / signed_out_marker_name), "77\n");
   }
 
   TempFolder tmp_;

@@ -13,6 +13,7 @@
 #include "shared_signin/shared_record.h"
 #include "shared_signin/signed_out_marker.h"
 #include "signin/last_signed_out_at.h"
+#include "support/fake_programs.h"
 
 namespace orvik::signin::testing {
 
@@ -57,10 +58,7 @@ StderrCapture::~StderrCapture() {
 
 std::string StderrCapture::text() const {
   std::fflush(stderr);
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
+  return orvik::testing::read_file(file_);
 }
 
 std::vector<std::string> StderrCapture::lines() const {
