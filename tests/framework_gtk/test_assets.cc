@@ -4,12 +4,11 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "support/fake_programs.h"
 
 namespace orvik::test {
 namespace {
@@ -35,11 +34,6 @@ std::string small_png() {
   g_free(buffer);
   g_object_unref(pixbuf);
   return png;
-}
-
-std::string read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 const char* const font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -70,7 +64,7 @@ framework::AssetTable test_assets() {
   static std::vector<Stored>* stored = new std::vector<Stored>{
       {"page.html", "text/html", compress(asset_page())},
       {"dot.png", "image/png", compress(small_png())},
-      {"fonts/shipped.ttf", "font/ttf", compress(read_file(font_file))},
+      {"fonts/shipped.ttf", "font/ttf", compress(orvik::testing::read_file(font_file))},
   };
   static std::vector<framework::EmbeddedAsset>* table = [] {
     auto* t = new std::vector<framework::EmbeddedAsset>;
