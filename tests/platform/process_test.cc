@@ -294,9 +294,8 @@ TEST(RunProcess, OwnPipesAreCloseOnExec) {
   std::ofstream(gate) << "go\n";
   runner.join();
 
-  std::ifstream in(listing);
-  const std::string seen((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(seen, "") << "the runner's descriptors reached a program it did not start";
+  EXPECT_EQ(orvik::testing::read_file(listing), "")
+      << "the runner's descriptors reached a program it did not start";
   ASSERT_TRUE(waited) << waited.error();
   EXPECT_EQ(waited->out, "done\n");
 }
