@@ -42,3 +42,14 @@ function(orvik_e2e_test name)
     ORVIK_E2E_PAGES="${CMAKE_CURRENT_SOURCE_DIR}/pages"
     ORVIK_E2E_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/output")
 endfunction()
+
+# orvik_add_subfolders(): adds every folder directly under the current source folder that has a
+# CMakeLists.txt, so a new test or benchmark folder registers itself.
+function(orvik_add_subfolders)
+  file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir ${entries})
+    if(EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
