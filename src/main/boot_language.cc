@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdint>
 
-#include "main/white_space.h"
 #include "platform/process.h"
 #include "util/text.h"
 

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "framework/args.h"
-#include "main/white_space.h"
 #include "platform/process.h"
 #include "util/text.h"
 

@@ -12,24 +12,6 @@ namespace orvik::sendal {
 
 using platform::last_os_error;
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Status UniqueFd::close() {
-  int fd = std::exchange(fd_, -1);
-  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return fail(last_os_error());
-  return ok();
-}
-
 Result<UniqueFd> open_file(const std::filesystem::path& path, int flags, unsigned mode) {
   int fd;
   do {
@@ -37,18 +19,6 @@ Result<UniqueFd> open_file(const std::filesystem::path& path, int flags, unsigne
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return fail(last_os_error());
   return UniqueFd(fd);
-}
-
-Status write_all(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_os_error());
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return ok();
 }
 
 Status read_exact(int fd, std::uint64_t offset, std::span<std::uint8_t> into) {

@@ -5,35 +5,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <utility>
 
+#include "platform/unique_fd.h"
 #include "util/result.h"
 
 namespace orvik::sendal {
 
-// An open descriptor, closed when it goes.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  ~UniqueFd();
-
-  int get() const { return fd_; }
-  // Closes now, reporting what close says (a delayed write error shows up here).
-  Status close();
-
- private:
-  int fd_ = -1;
-};
+using platform::UniqueFd;
+using platform::write_all;
 
 // Opens `path` with `flags` (O_CLOEXEC and O_NOFOLLOW are always added), creating it with
 // `mode` where `flags` ask for that.
 Result<UniqueFd> open_file(const std::filesystem::path& path, int flags, unsigned mode = 0600);
-
-// Writes every byte, going on after short writes.
-Status write_all(int fd, std::span<const std::uint8_t> bytes);
 
 // Fills `into` from `offset`; a file that ends first is an error.
 Status read_exact(int fd, std::uint64_t offset, std::span<std::uint8_t> into);

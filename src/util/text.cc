@@ -1,5 +1,7 @@
 #include "util/text.h"
 
+#include <glib.h>
+
 #include <array>
 
 namespace orvik {
@@ -116,6 +118,54 @@ std::string_view trim(std::string_view text) {
   while (std::size_t size = space_at(text, End::front)) text.remove_prefix(size);
   while (std::size_t size = space_at(text, End::back)) text.remove_suffix(size);
   return text;
+}
+
+std::vector<std::string_view> split_white_space(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t size = read_utf8_char(text.substr(i)).size;
+    if (trim(text.substr(i, size)).empty()) {
+      if (i > start) pieces.push_back(text.substr(start, i - start));
+      start = i + size;
+    }
+    i += size;
+  }
+  if (start < text.size()) pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+std::string_view first_code_points(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t seen = 0; end < text.size() && seen < count; ++seen)
+    end += read_utf8_char(text.substr(end)).size;
+  return text.substr(0, end);
+}
+
+std::string unicode_lowercase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A'))
+                                               : static_cast<char>(byte));
+      ++i;
+      continue;
+    }
+    const Utf8Char c = read_utf8_char(text.substr(i));
+    if (!c.valid) {
+      out.append(text.substr(i, c.size));
+    } else if (c.code_point == U'\u0130') {
+      // The one character whose full lower-case mapping is two characters.
+      append_utf8(out, U'i');
+      append_utf8(out, U'\u0307');
+    } else {
+      append_utf8(out, static_cast<char32_t>(g_unichar_tolower(c.code_point)));
+    }
+    i += c.size;
+  }
+  return out;
 }
 
 }  // namespace orvik

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvik {
 
@@ -29,5 +30,17 @@ Utf8Char read_utf8_char(std::string_view bytes);
 
 // Appends the UTF-8 form of `code_point` (a Unicode scalar value) to `out`.
 void append_utf8(std::string& out, char32_t code_point);
+
+// The pieces of `text` between runs of white space (trim's definition), none empty.
+std::vector<std::string_view> split_white_space(std::string_view text);
+
+// The first `count` characters of `text`, or all of it when it is shorter; a byte that is not
+// UTF-8 counts as one character.
+std::string_view first_code_points(std::string_view text, std::size_t count);
+
+// `text` with every character replaced by its full Unicode lower-case mapping, one character at a
+// time: no locale and no context (so no final-sigma rule, and U+0130 gives "i" and U+0307 in
+// every locale). Bytes that are not UTF-8 are kept as they are.
+std::string unicode_lowercase(std::string_view text);
 
 }  // namespace orvik

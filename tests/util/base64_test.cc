@@ -59,5 +59,22 @@ TEST(Base64, EveryByteOutsideTheAlphabetBlanksAndPaddingIsRefused) {
   }
 }
 
+TEST(Base64, EncodesWithPaddingAndDecodesBack) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff\xbf", "+/+/"}};
+  for (auto [bytes, text] : cases) EXPECT_EQ(encode_base64(bytes), text);
+
+  std::string every_byte;
+  for (int round = 0; round < 3; ++round)
+    for (int byte = 0; byte < 256; ++byte) every_byte.push_back(static_cast<char>(byte));
+  for (std::size_t size : {every_byte.size(), every_byte.size() - 1, every_byte.size() - 2}) {
+    const std::string bytes = every_byte.substr(0, size);
+    const auto decoded = decode_base64(encode_base64(bytes));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(as_text(*decoded), bytes);
+  }
+}
+
 }  // namespace
 }  // namespace orvik

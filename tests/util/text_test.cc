@@ -59,5 +59,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, Trimming,
                                            TrimCase{"\u200bx\u200b", "\u200bx\u200b"},
                                            TrimCase{"\xa0x\xa0", "\xa0x\xa0"}));
 
+TEST(WhiteSpace, SplitsAtRunsOfUnicodeBlanks) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(split_white_space("  a\t\tb\xc2\xa0" "c\xe3\x80\x80 "), (Pieces{"a", "b", "c"}));
+  EXPECT_EQ(split_white_space(" \n "), Pieces{});
+  EXPECT_EQ(split_white_space("\xff x"), (Pieces{"\xff", "x"}));
+  EXPECT_EQ(first_code_points("\xc3\xa9t\xc3\xa9", 2), "\xc3\xa9t");
+  EXPECT_EQ(first_code_points("ab", 5), "ab");
+}
+
+TEST(UnicodeLowercase, MapsEachCharacterWithNoLocaleOrContext) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"ORVIK Report.PDF", "orvik report.pdf"},
+      {"\xce\x9f\xce\x94\xce\x9f\xce\xa3", "\xce\xbf\xce\xb4\xce\xbf\xcf\x83"},  // ΟΔΟΣ: no final sigma
+      {"\xc4\xb0", "i\xcc\x87"},                                                 // İ: its full mapping
+      {"I", "i"},                                                                // never the dotless ı
+      {"\xc3\x84\xc3\x96", "\xc3\xa4\xc3\xb6"},
+      {"a\xff" "B\xc3", "a\xff" "b\xc3"},  // bytes that are not UTF-8 stay
+  };
+  for (auto [text, lowered] : cases) EXPECT_EQ(unicode_lowercase(text), lowered) << text;
+}
+
 }  // namespace
 }  // namespace orvik
