@@ -27,16 +27,24 @@ bool signed_members_in_order(const std::vector<ArMember>& members) {
 
 }  // namespace
 
+std::expected<ArMember, Refusal> deb_origin_member(const std::vector<ArMember>& members) {
+  if (!signed_members_in_order(members)) return std::unexpected(Refusal::does_not_verify);
+  if (members.size() == 3) return std::unexpected(Refusal::no_signature);
+  if (members.size() != 4 || members[3].name != origin_member)
+    return std::unexpected(Refusal::does_not_verify);
+  return members[3];
+}
+
 Verdict verify_deb_signature(const std::filesystem::path& file, const InstallerKeys& keys) {
   auto opened = open_file(file, O_RDONLY);
   if (!opened) return std::unexpected(Refusal::does_not_verify);
   auto size = regular_file_size(opened->get());
   if (!size) return std::unexpected(Refusal::does_not_verify);
   auto members = read_ar_members(opened->get(), *size);
-  if (!members || !signed_members_in_order(*members)) return std::unexpected(Refusal::does_not_verify);
-  if (members->size() == 3) return std::unexpected(Refusal::no_signature);
-  const ArMember& origin = (*members)[3];
-  if (members->size() != 4 || origin.name != origin_member) return std::unexpected(Refusal::does_not_verify);
+  if (!members) return std::unexpected(Refusal::does_not_verify);
+  auto origin_found = deb_origin_member(*members);
+  if (!origin_found) return std::unexpected(origin_found.error());
+  const ArMember& origin = *origin_found;
   if (origin.size > max_detached_signature_bytes) return std::unexpected(Refusal::does_not_verify);
 
   std::vector<std::uint8_t> signature(static_cast<std::size_t>(origin.size));

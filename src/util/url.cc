@@ -88,6 +88,9 @@ std::string serialize(const Url& url) {
     }
     text += *url.host;
     if (url.port) text += fmt::format(":{}", *url.port);
+  } else if (url.path.starts_with("//")) {
+    // Without "/." a path that begins with "//" would read back as a host ("x:/.//h" is not "x://h").
+    text += "/.";
   }
   text += url.path;
   if (url.query) text += "?" + *url.query;
@@ -139,7 +142,8 @@ Result<Url> parse_url(std::string_view text) {
   std::string_view path = g_uri_get_path(uri.get());
   bool opaque_path = !url.host && !path.starts_with('/');
   url.path = percent_encode(path, opaque_path ? opaque_path_escapes : path_escapes);
-  if (special && url.path.empty()) url.path = "/";
+  // Addresses of the special schemes always have a path from the root, as "file:x" is "file:///x".
+  if (special && !url.path.starts_with('/')) url.path.insert(0, "/");
   if (const char* query = g_uri_get_query(uri.get()))
     url.query = percent_encode(query, special ? special_query_escapes : query_escapes);
   if (const char* fragment = g_uri_get_fragment(uri.get()))

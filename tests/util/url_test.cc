@@ -53,6 +53,10 @@ const std::vector<AcceptedCase> accepted_cases{
     {"mailto:a@panel.example", "mailto:a@panel.example", std::nullopt, std::nullopt},
     {"foo://Panel.Example:1/x", "foo://Panel.Example:1/x", "Panel.Example", 1},
     {"file:///tmp/x", "file:///tmp/x", "", std::nullopt},
+    {"file:z:zz9zz?q", "file:///z:zz9zz?q", "", std::nullopt},
+    // A path that begins with "//" and no host: "/." keeps the path from reading back as a host.
+    {"web+demo:/.//not-a-host/", "web+demo:/.//not-a-host/", std::nullopt, std::nullopt},
+    {"zzz-:/..//h", "zzz-:/.//h", std::nullopt, std::nullopt},
 };
 
 TEST(ParseUrl, AcceptedAddressesInTheirNormalisedForm) {
