@@ -1,0 +1,22 @@
+#include "pc_optimizer/junk_scan.h"
+
+#include "pc_optimizer/junk_walk.h"
+#include "pc_optimizer/recycle_folder.h"
+#include "util/text.h"
+
+namespace orvik::pc_optimizer {
+
+Json JunkEntry::to_json() const { return {{"name", name}, {"size", size}, {"type", type}}; }
+
+Json scan_junk() {
+  RecycleFolder recycle;
+  recycle.look_again();
+  Json junk = Json::array();
+  walk_junk([&](const ListedSource& source, const JunkCandidate& entry) {
+    if (is_recycle_folder(source, entry, recycle.id())) return;
+    junk.push_back(JunkEntry{decode_utf8_lossy(entry.path), entry.size, source.source->type}.to_json());
+  });
+  return {{"junk", std::move(junk)}};
+}
+
+}  // namespace orvik::pc_optimizer
