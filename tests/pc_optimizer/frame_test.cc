@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "junk_folders.h"
+#include "optimizer_app.h"
+#include "shell_app.h"
+
+namespace orvik::pc_optimizer::testing {
+namespace {
+
+const char* const all_commands[] = {"opt_disk_usage", "opt_scan_junk", "opt_clean"};
+
+const char other_edition[] = "error: pc optimizer commands are only available in the PC Optimizer app";
+
+std::string not_managed(const std::string& command) {
+  return "error: state not managed for field `state` on command `" + command + "`";
+}
+
+TEST(PcOptimizerRows, AllRunOnTheMainThread) {
+  framework::CommandTable table;
+  register_pc_optimizer_commands(table, optimizer_panel);
+  ASSERT_EQ(table.entries().size(), std::size(all_commands));
+  for (const char* name : all_commands) {
+    ASSERT_NE(table.find(name), nullptr) << name;
+    EXPECT_EQ(table.find(name)->runs_on, framework::RunsOn::main_thread) << name;
+  }
+}
+
+// Page arguments, a forged "state" among them, change nothing.
+TEST(PcOptimizerEditions, OnlyThePcOptimizerHasTheStateSoEveryOtherRefusesBeforeTheCheck) {
+  JunkFolders f;
+  f.file(f.logs / "a.log");
+  for (const char* edition :
+       {"work", "remote-desktop", "file-manager", "terminal", "system-monitor", "security-suite"}) {
+    const OptimizerApp app(panel_of(edition));
+    for (const std::string command : all_commands)
+      EXPECT_EQ(text_of(app.invoke(command, {{"state", {{"x", 1}}}})), not_managed(command)) << edition;
+  }
+  shell::testing::ShellApp shipped;
+  register_pc_optimizer_state(*shipped.app, shell::testing::work_panel);
+  for (const std::string command : all_commands)
+    EXPECT_EQ(text_of(shipped.invoke(command)), not_managed(command));
+
+  const OptimizerApp optimizer;
+  for (const std::string command : all_commands)
+    EXPECT_TRUE(optimizer.invoke(command, {{"state", nullptr}, {"root", "/etc"}})) << command;
+  EXPECT_TRUE(fs::exists(f.recycle / "a.log"));
+}
+
+// The edition check comes before the lock: it answers at once while another command holds it.
+TEST(PcOptimizerEditions, AStateUnderAnotherPanelAnswersTheEditionTextAtOnceAndChangesNothing) {
+  JunkFolders f;
+  f.file(f.logs / "a.log");
+  for (const std::string& panel : {shell::testing::work_panel, panel_of("PC-Optimizer")}) {
+    const OptimizerApp app(panel, StateUse::always);
+    std::promise<void> held, release;
+    std::thread holder([&, state = app.app->states().get<PcOptimizerState>()] {
+      auto lock = state->lock();
+      held.set_value();
+      release.get_future().wait();
+    });
+    held.get_future().wait();
+    for (const std::string command : all_commands)
+      EXPECT_EQ(text_of(app.invoke(command)), other_edition) << panel;
+    release.set_value();
+    holder.join();
+  }
+  EXPECT_EQ(f.tree(), std::vector<std::string>{"logs/a.log"});
+}
+
+TEST(PcOptimizerFrame, ACommandStartsOnlyOnceTheLockIsReleased) {
+  JunkFolders f;
+  f.file(f.logs / "a.log");
+  const OptimizerApp app;
+  auto state = app.app->states().get<PcOptimizerState>();
+  std::optional<framework::Managed<PcOptimizerState>::Guard> lock(state->lock());
+  std::atomic<bool> answered = false;
+  std::thread clean([&] {
+    EXPECT_TRUE(app.invoke("opt_clean"));
+    answered = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(f.tree(), std::vector<std::string>{"logs/a.log"});
+  lock.reset();
+  clean.join();
+  EXPECT_EQ(f.tree(), std::vector<std::string>{"recycle/a.log"});
+}
+
+}  // namespace
+}  // namespace orvik::pc_optimizer::testing
