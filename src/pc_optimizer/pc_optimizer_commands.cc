@@ -4,6 +4,8 @@
 #include "pc_optimizer/junk_clean.h"
 #include "pc_optimizer/junk_scan.h"
 #include "pc_optimizer/pc_optimizer_frame.h"
+#include "platform/services.h"
+#include "platform/startup_entries.h"
 
 namespace orvik::pc_optimizer {
 
@@ -13,6 +15,14 @@ void register_pc_optimizer_commands(framework::CommandTable& table, const std::s
     Json (*work)();
   } rows[] = {
       {"opt_disk_usage", [] { return disk_usage(); }},
+      {"opt_services",
+       [] {
+         return Json{{"services", platform::list_services()}};
+       }},
+      {"opt_startup",
+       [] {
+         return Json{{"startup", platform::list_startup_entries()}};
+       }},
       {"opt_scan_junk", scan_junk},
       {"opt_clean", clean_junk},
   };

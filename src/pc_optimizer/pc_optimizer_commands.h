@@ -1,6 +1,8 @@
 // The PC optimizer's page commands, for the dispatcher's table.
 //
 //   opt_disk_usage   {"usage": [{"name", "size", "type": "directory"}]}   the folders under "/"
+//   opt_services     {"services": platform::list_services()}              as the system monitor's
+//   opt_startup      {"startup": platform::list_startup_entries()}        as the system monitor's
 //   opt_scan_junk    {"junk": [{"name", "size", "type"}]}                  junk_scan.h
 //   opt_clean        {"cleaned": [{"moved_to", "name"}]}                   junk_clean.h
 //

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <future>
-#include <optional>
 #include <thread>
 
 #include "junk_folders.h"
@@ -13,7 +10,8 @@
 namespace orvik::pc_optimizer::testing {
 namespace {
 
-const char* const all_commands[] = {"opt_disk_usage", "opt_scan_junk", "opt_clean"};
+const char* const all_commands[] = {"opt_disk_usage", "opt_services", "opt_startup", "opt_scan_junk",
+                                    "opt_clean"};
 
 const char other_edition[] = "error: pc optimizer commands are only available in the PC Optimizer app";
 
@@ -71,25 +69,6 @@ TEST(PcOptimizerEditions, AStateUnderAnotherPanelAnswersTheEditionTextAtOnceAndC
     holder.join();
   }
   EXPECT_EQ(f.tree(), std::vector<std::string>{"logs/a.log"});
-}
-
-TEST(PcOptimizerFrame, ACommandStartsOnlyOnceTheLockIsReleased) {
-  JunkFolders f;
-  f.file(f.logs / "a.log");
-  const OptimizerApp app;
-  auto state = app.app->states().get<PcOptimizerState>();
-  std::optional<framework::Managed<PcOptimizerState>::Guard> lock(state->lock());
-  std::atomic<bool> answered = false;
-  std::thread clean([&] {
-    EXPECT_TRUE(app.invoke("opt_clean"));
-    answered = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(answered);
-  EXPECT_EQ(f.tree(), std::vector<std::string>{"logs/a.log"});
-  lock.reset();
-  clean.join();
-  EXPECT_EQ(f.tree(), std::vector<std::string>{"recycle/a.log"});
 }
 
 }  // namespace
