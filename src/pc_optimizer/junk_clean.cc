@@ -46,8 +46,7 @@ Json clean_junk() {
     auto used = move_aside(source.listing.fd.get(), *entry.name, recycle.fd(), entry.own);
     if (!used) return;
     cleaned.push_back(
-        CleanedEntry{decode_utf8_lossy(*recycle.text() + "/" + *used), decode_utf8_lossy(entry.path)}
-            .to_json());
+        CleanedEntry{decode_utf8_lossy(*recycle.text() + "/" + *used), path_text(source, entry)}.to_json());
   });
   return {{"cleaned", std::move(cleaned)}};
 }

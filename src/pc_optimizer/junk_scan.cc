@@ -6,7 +6,13 @@
 
 namespace orvik::pc_optimizer {
 
-Json JunkEntry::to_json() const { return {{"name", name}, {"size", size}, {"type", type}}; }
+Json JunkEntry::to_json() && {
+  Json item = Json::object();
+  item["name"] = std::move(name);
+  item["size"] = size;
+  item["type"] = type;
+  return item;
+}
 
 Json scan_junk() {
   RecycleFolder recycle;
@@ -14,7 +20,7 @@ Json scan_junk() {
   Json junk = Json::array();
   walk_junk([&](const ListedSource& source, const JunkCandidate& entry) {
     if (is_recycle_folder(source, entry, recycle.id())) return;
-    junk.push_back(JunkEntry{decode_utf8_lossy(entry.path), entry.size, source.source->type}.to_json());
+    junk.push_back(JunkEntry{path_text(source, entry), entry.size, source.source->type}.to_json());
   });
   return {{"junk", std::move(junk)}};
 }

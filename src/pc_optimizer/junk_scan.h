@@ -15,7 +15,7 @@ struct JunkEntry {
   std::uint64_t size = 0;
   std::string_view type;
 
-  Json to_json() const;
+  Json to_json() &&;
 };
 
 // {"junk": [JunkEntry, ...]} over every source's entries (junk_walk.h), leaving out the recycle

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "pc_optimizer/path_text.h"
+#include "util/text.h"
 
 namespace orvik::pc_optimizer {
 namespace {
@@ -16,7 +17,7 @@ std::optional<ListedSource> list_source(const JunkSource& source) {
   if (!listing) return std::nullopt;
   struct stat info {};
   if (fstat(listing->fd.get(), &info) != 0) return std::nullopt;
-  return ListedSource{&source, std::move(*folder), std::move(*listing), platform::file_id_of(info)};
+  return ListedSource{&source, decode_utf8_lossy(*folder), std::move(*listing), platform::file_id_of(info)};
 }
 
 bool is_of_kind(EntryKind kind, mode_t mode) {
@@ -31,8 +32,8 @@ std::optional<JunkCandidate> test_entry(const ListedSource& source, const std::s
   struct stat followed = own;
   if (S_ISLNK(own.st_mode) && fstatat(folder, name.c_str(), &followed, 0) != 0) return std::nullopt;
   if (!is_of_kind(source.source->taken, followed.st_mode)) return std::nullopt;
-  return JunkCandidate{&name, join_path_text(source.folder, name), platform::file_id_of(own),
-                       platform::file_id_of(followed), static_cast<std::uint64_t>(followed.st_size)};
+  return JunkCandidate{&name, platform::file_id_of(own), platform::file_id_of(followed),
+                       static_cast<std::uint64_t>(followed.st_size)};
 }
 
 }  // namespace
@@ -46,6 +47,12 @@ void walk_junk(const std::function<void(const ListedSource&, const JunkCandidate
       if (auto entry = test_entry(*listed, name, user)) visit(*listed, *entry);
     }
   }
+}
+
+// Decoding the folder once and then only the name gives the same text: the two meet at an ASCII
+// byte, which ends any broken sequence before it.
+std::string path_text(const ListedSource& source, const JunkCandidate& entry) {
+  return join_path_text(source.folder_text, decode_utf8_lossy(*entry.name));
 }
 
 bool is_recycle_folder(const ListedSource& source, const JunkCandidate& entry,

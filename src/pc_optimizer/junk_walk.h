@@ -19,7 +19,7 @@ namespace orvik::pc_optimizer {
 
 struct ListedSource {
   const JunkSource* source = nullptr;
-  std::string folder;  // the folder's path as the environment gave it (bytes)
+  std::string folder_text;  // the folder's path as the environment gave it, as text
   FolderListing listing;
   platform::FileId id;
 };
@@ -27,7 +27,6 @@ struct ListedSource {
 // An entry that passed its source's test.
 struct JunkCandidate {
   const std::string* name = nullptr;  // in the source's listing
-  std::string path;                   // the source's folder joined with the name (bytes)
   platform::FileId own;               // the entry itself: a link's own identity
   platform::FileId target;            // what it leads to (the entry itself when not a link)
   std::uint64_t size = 0;             // the length, links followed
@@ -38,6 +37,9 @@ struct JunkCandidate {
 // /tmp is shared, and a clean as root must not take other users' files. A source that is unset,
 // not UTF-8 or cannot be listed is passed over.
 void walk_junk(const std::function<void(const ListedSource&, const JunkCandidate&)>& visit);
+
+// The entry's path as text (U+FFFD for bytes that are not UTF-8).
+std::string path_text(const ListedSource& source, const JunkCandidate& entry);
 
 // Whether the recycle folder `recycle` is the source itself, or the entry or what it leads to.
 bool is_recycle_folder(const ListedSource& source, const JunkCandidate& entry,
