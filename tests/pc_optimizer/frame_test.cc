@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "junk_folders.h"
+#include "main/app_setup.h"
 #include "optimizer_app.h"
 #include "shell_app.h"
 
@@ -26,6 +27,18 @@ TEST(PcOptimizerRows, AllRunOnTheMainThread) {
   for (const char* name : all_commands) {
     ASSERT_NE(table.find(name), nullptr) << name;
     EXPECT_EQ(table.find(name)->runs_on, framework::RunsOn::main_thread) << name;
+  }
+}
+
+TEST(PcOptimizerEditions, TheSetUpRegistersTheStateInItsOwnEditionOnly) {
+  orvik::testing::FakeBin no_programs{orvik::testing::FakeBin::PathUse::only};
+  for (const auto& [panel, registered] :
+       {std::pair{shell::testing::work_panel, false}, {optimizer_panel, true}}) {
+    auto app = framework::testing::HeadlessApp::create();
+    shell::SetupHooks hooks;
+    hooks.start_gate = [](shell::SplashGate) {};
+    ASSERT_TRUE(shell::app_setup(app, {"Quorvel", panel}, shell::testing::test_settings(panel), hooks));
+    EXPECT_EQ(app->states().get<PcOptimizerState>() != nullptr, registered) << panel;
   }
 }
 

@@ -188,6 +188,15 @@ const JunkCase junk_cases[] = {
        f.env.set("RECYCLE_BIN", f.recycle.native() + "/");
        return Expected{{"log ~/logs/a.log 1"}, {"~/logs/a.log -> ~/recycle//a.log"}, {"recycle/a.log"}};
      }},
+    {"moved_to joins with a slash whatever separators the folder's name holds",
+     [](JunkFolders& f) {
+       f.file(f.logs / "a.log");
+       fs::create_directory(f.root / "C:\\Recycle\\");
+       f.env.set("RECYCLE_BIN", (f.root / "C:\\Recycle\\").native());
+       return Expected{{"log ~/logs/a.log 1"},
+                       {"~/logs/a.log -> ~/C:\\Recycle\\/a.log"},
+                       {"C:\\Recycle\\/", "C:\\Recycle\\/a.log"}};
+     }},
     {"relative folders are used from the working folder and stay relative",
      [](JunkFolders& f) {
        f.file(f.logs / "a.log");

@@ -93,10 +93,13 @@ TEST(JunkClean, ATakenNameIsNumberedAgainOnTheNextClean) {
   JunkFolders f;
   write_file(f.recycle / "a.log", "old");
   const OptimizerApp app;
-  for (const char* content : {"first", "second"}) {
-    write_file(f.logs / "a.log", content);
-    (void)app.answer("opt_clean");
-  }
+  write_file(f.logs / "a.log", "first");
+  EXPECT_EQ(to_json_text(app.answer("opt_clean")), R"({"cleaned":[{"moved_to":")" + f.recycle.native() +
+                                                       R"(/a (2).log","name":")" + f.logs.native() +
+                                                       R"(/a.log"}]})");
+  write_file(f.logs / "a.log", "second");
+  EXPECT_EQ(f.cleaned_lines(app.answer("opt_clean")),
+            std::vector<std::string>{"~/logs/a.log -> ~/recycle/a (3).log"});
   EXPECT_EQ(read_file(f.recycle / "a.log"), "old");
   EXPECT_EQ(read_file(f.recycle / "a (2).log"), "first");
   EXPECT_EQ(read_file(f.recycle / "a (3).log"), "second");
