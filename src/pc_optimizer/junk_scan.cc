@@ -2,7 +2,6 @@
 
 #include "pc_optimizer/junk_walk.h"
 #include "pc_optimizer/recycle_folder.h"
-#include "util/text.h"
 
 namespace orvik::pc_optimizer {
 
