@@ -114,9 +114,16 @@ std::string Url::origin() const {
 
 Result<Url> parse_url(std::string_view text) {
   if (auto refused = refuse_ambiguous(text); !refused) return std::unexpected(refused.error());
+  // The host of a scheme the web view does not know stays as written, escapes included ("t://%41"
+  // names the host "%41"); GUri keeps it so only when told the host is no DNS name.
+  const std::string owned(text);
+  const char* peeked = g_uri_peek_scheme(owned.c_str());  // interned, lower case
+  const bool opaque_host = !peeked || !find_special(peeked);
   GError* error = nullptr;
   std::unique_ptr<GUri, UriDeleter> uri(g_uri_parse(
-      std::string(text).c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_HAS_PASSWORD), &error));
+      owned.c_str(),
+      GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_HAS_PASSWORD | (opaque_host ? G_URI_FLAGS_NON_DNS : 0)),
+      &error));
   if (!uri) {
     std::string reason = error->message;
     g_error_free(error);

@@ -52,6 +52,7 @@ const std::vector<AcceptedCase> accepted_cases{
     {"about:blank", "about:blank", std::nullopt, std::nullopt},
     {"mailto:a@panel.example", "mailto:a@panel.example", std::nullopt, std::nullopt},
     {"foo://Panel.Example:1/x", "foo://Panel.Example:1/x", "Panel.Example", 1},
+    {"t://%25", "t://%25", "%25", std::nullopt},  // a host the web view does not decode
     {"file:///tmp/x", "file:///tmp/x", "", std::nullopt},
     {"file:z:zz9zz?q", "file:///z:zz9zz?q", "", std::nullopt},
     // A path that begins with "//" and no host: "/." keeps the path from reading back as a host.
