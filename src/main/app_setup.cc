@@ -5,6 +5,7 @@
 #include "main/init_scripts.h"
 #include "main/offline_page.h"
 #include "main/windows.h"
+#include "security_suite/security_suite_state.h"
 #include "sendal/download_slot.h"
 
 namespace orvik::shell {
@@ -13,6 +14,7 @@ Status app_setup(const framework::AppHandle& app, LaunchContext launch, const Sh
                  const SetupHooks& hooks) {
   sendal::register_download_slots(*app);
   // The tool families register their managed states here, each in its own edition.
+  security_suite::register_security_suite_state(app->states(), settings.panel_url);
 
   // The sign-in hand-off chooses the first address from start_url; the start address itself
   // stays what the scripts, the offline page and the watchers use.
