@@ -7,6 +7,7 @@ namespace orvik::security_suite {
 void register_security_suite_commands(framework::CommandTable& table, SecuritySuiteContext context) {
   const auto shared = std::make_shared<const SecuritySuiteContext>(std::move(context));
   add_state_rows(table, shared);
+  add_scan_rows(table, shared);
 }
 
 }  // namespace orvik::security_suite
