@@ -8,6 +8,7 @@ void register_security_suite_commands(framework::CommandTable& table, SecuritySu
   const auto shared = std::make_shared<const SecuritySuiteContext>(std::move(context));
   add_state_rows(table, shared);
   add_scan_rows(table, shared);
+  add_quarantine_rows(table, shared);
 }
 
 }  // namespace orvik::security_suite
