@@ -9,6 +9,7 @@ void register_security_suite_commands(framework::CommandTable& table, SecuritySu
   add_state_rows(table, shared);
   add_scan_rows(table, shared);
   add_quarantine_rows(table, shared);
+  add_network_rows(table, shared);
 }
 
 }  // namespace orvik::security_suite

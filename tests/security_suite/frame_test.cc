@@ -5,6 +5,7 @@
 #include <set>
 
 #include "main/config/shell_commands.h"
+#include "main/dispatcher.h"
 #include "shell/shell_app.h"
 #include "suite_app.h"
 
