@@ -36,52 +36,38 @@ Json rt_protect(State& state, const SecuritySuiteContext&, bool on) {
   return {{"dirs", state.rt_dirs}, {"on", state.rt_on}};
 }
 
-// The commands that answer one fixed key with an empty list.
-Json empty_list(const char* key) { return {{key, Json::array()}}; }
+Json schedule_add(State&, const SecuritySuiteContext&, const std::string& mode, const std::string& time) {
+  return {{"added", {{"mode", mode}, {"time", time}}}};
+}
+
+// The bodies of the commands that keep nothing: an empty list under `key`, or the page's text
+// given back under `key`.
+auto empty_list(const char* key) {
+  return [key](State&, const SecuritySuiteContext&) { return Json{{key, Json::array()}}; };
+}
+auto given_back(const char* key) {
+  return [key](State&, const SecuritySuiteContext&, const std::string& text) { return Json{{key, text}}; };
+}
 
 }  // namespace
 
 void add_state_rows(framework::CommandTable& table, const Context& context) {
-  auto text = [](const char* key) { return required<std::string>(key); };
-  auto rows = [&](const char* name, framework::CommandFn fn) {
+  const auto text = [](const char* key) { return required<std::string>(key); };
+  const auto row = [&](const char* name, framework::CommandFn fn) {
     table.add(name, RunsOn::main_thread, std::move(fn));
   };
-  rows("status", locked_command(context, status));
-  rows("shield_folders", locked_command(context, shield_folders));
-  rows("shield_add", locked_command(context, shield_add, text("folder")));
-  rows("shield_remove", locked_command(context, shield_remove, text("folder")));
-  rows("rt_protect", locked_command(context, rt_protect, required<bool>("on")));
-  rows("schedule",
-       locked_command(context, [](State&, const SecuritySuiteContext&) { return empty_list("items"); }));
-  rows("schedule_add",
-       locked_command(
-           context,
-           [](State&, const SecuritySuiteContext&, const std::string& mode, const std::string& time) {
-             return Json{{"added", {{"mode", mode}, {"time", time}}}};
-           },
-           text("mode"), text("time")));
-  rows("schedule_remove", locked_command(
-                              context,
-                              [](State&, const SecuritySuiteContext&, const std::string& id) {
-                                return Json{{"removed", id}};
-                              },
-                              text("id")));
-  rows("exclusions",
-       locked_command(context, [](State&, const SecuritySuiteContext&) { return empty_list("paths"); }));
-  rows("exclusion_add", locked_command(
-                            context,
-                            [](State&, const SecuritySuiteContext&, const std::string& path) {
-                              return Json{{"added", path}};
-                            },
-                            text("path")));
-  rows("exclusion_remove", locked_command(
-                               context,
-                               [](State&, const SecuritySuiteContext&, const std::string& path) {
-                                 return Json{{"removed", path}};
-                               },
-                               text("path")));
-  rows("history",
-       locked_command(context, [](State&, const SecuritySuiteContext&) { return empty_list("events"); }));
+  row("status", locked_command(context, status));
+  row("shield_folders", locked_command(context, shield_folders));
+  row("shield_add", locked_command(context, shield_add, text("folder")));
+  row("shield_remove", locked_command(context, shield_remove, text("folder")));
+  row("rt_protect", locked_command(context, rt_protect, required<bool>("on")));
+  row("schedule", locked_command(context, empty_list("items")));
+  row("schedule_add", locked_command(context, schedule_add, text("mode"), text("time")));
+  row("schedule_remove", locked_command(context, given_back("removed"), text("id")));
+  row("exclusions", locked_command(context, empty_list("paths")));
+  row("exclusion_add", locked_command(context, given_back("added"), text("path")));
+  row("exclusion_remove", locked_command(context, given_back("removed"), text("path")));
+  row("history", locked_command(context, empty_list("events")));
 }
 
 }  // namespace orvik::security_suite
