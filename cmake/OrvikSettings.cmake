@@ -22,6 +22,11 @@ set(ORVIK_PACKAGE_NAME "" CACHE STRING "Package name (default orvik_<edition wit
 set(ORVIK_DISPLAY_NAME "Quorvel" CACHE STRING "Display name")
 set(ORVIK_DISPLAY_NAME_FA "کوروِل" CACHE STRING "Display name when the interface language is Persian")
 
+# The security suite: where quarantined files' copies go, and the signature mirror it checks.
+set(ORVIK_QUARANTINE_DIR "/media/user/space/orvik_data/moved-aside/security-quarantine" CACHE STRING
+  "Folder for the copies of quarantined files (absolute, not /)")
+set(ORVIK_SIGNATURE_MIRROR "" CACHE STRING "Signature mirror address (https; empty: the service origin's /clamav)")
+
 # Installer signature key material (empty: installers are refused as unverifiable).
 set(ORVIK_OPENPGP_KEYRING "" CACHE FILEPATH "Binary OpenPGP keyring of the installer publisher (absolute path)")
 set(ORVIK_OPENPGP_FINGERPRINTS "" CACHE STRING "Accepted primary-key fingerprints, separated by ;")
@@ -41,6 +46,20 @@ endif()
 # The origin is compared with what pages report as location.origin, so it must be exactly one.
 if(NOT ORVIK_SERVICE_ORIGIN MATCHES "^https://[a-z0-9.-]+(:[0-9]+)?$")
   message(FATAL_ERROR "ORVIK_SERVICE_ORIGIN must read https://host[:port], in lower case, with no path")
+endif()
+
+# An empty or relative folder would put the copies at "/" followed by the name, or in whatever
+# folder the program happens to run in.
+if(NOT IS_ABSOLUTE "${ORVIK_QUARANTINE_DIR}" OR ORVIK_QUARANTINE_DIR MATCHES "^/+$")
+  message(FATAL_ERROR "ORVIK_QUARANTINE_DIR must be an absolute folder other than /")
+endif()
+if(ORVIK_SIGNATURE_MIRROR STREQUAL "")
+  set(ORVIK_SIGNATURE_MIRROR_RESOLVED "${ORVIK_SERVICE_ORIGIN}/clamav")
+else()
+  set(ORVIK_SIGNATURE_MIRROR_RESOLVED "${ORVIK_SIGNATURE_MIRROR}")
+endif()
+if(NOT ORVIK_SIGNATURE_MIRROR_RESOLVED MATCHES "^https://[^ ]+$")
+  message(FATAL_ERROR "ORVIK_SIGNATURE_MIRROR must be an https address")
 endif()
 
 set(ORVIK_VERSION "9.11.0")

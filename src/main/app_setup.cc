@@ -6,6 +6,7 @@
 #include "main/offline_page.h"
 #include "main/windows.h"
 #include "pc_optimizer/pc_optimizer_frame.h"
+#include "security_suite/security_suite_state.h"
 #include "sendal/download_slot.h"
 
 namespace orvik::shell {
@@ -15,6 +16,7 @@ Status app_setup(const framework::AppHandle& app, LaunchContext launch, const Sh
   sendal::register_download_slots(*app);
   // The tool families register their managed states here, each in its own edition.
   pc_optimizer::register_pc_optimizer_state(*app, settings.panel_url);
+  security_suite::register_security_suite_state(app->states(), settings.panel_url);
 
   // The sign-in hand-off chooses the first address from start_url; the start address itself
   // stays what the scripts, the offline page and the watchers use.

@@ -6,6 +6,7 @@
 #include "main/window_commands.h"
 #include "pc_optimizer/pc_optimizer_commands.h"
 #include "remote/remote_commands.h"
+#include "security_suite/security_suite_commands.h"
 #include "sendal/catalogue/catalogue_install_commands.h"
 #include "sendal/download_commands.h"
 #include "signin/signin_commands.h"
@@ -22,6 +23,8 @@ framework::CommandTable make_command_table(const ShellSettings& settings) {
   sendal::register_catalogue_install_commands(table);
   remote::register_remote_commands(table, remote::RemoteContext::for_panel(settings.panel_url));
   pc_optimizer::register_pc_optimizer_commands(table, settings.panel_url);
+  security_suite::register_security_suite_commands(
+      table, security_suite::SecuritySuiteContext::for_panel(settings.panel_url));
   signin::register_signin_commands(table, {.panel_url = settings.panel_url, .is_own_page = called_from_own_page});
   return table;
 }

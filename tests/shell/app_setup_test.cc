@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/testing/headless.h"
+#include "security_suite/security_suite_state.h"
 #include "sendal/download_slot.h"
 #include "shell_app.h"
 #include "support/fake_programs.h"
@@ -17,9 +18,10 @@ using orvik::testing::FakeBin;
 
 class AppSetup : public ::testing::Test {
  protected:
-  Status run(const std::string& start_url, const std::string& app_name = "Quorvel") {
+  Status run(const std::string& start_url, const std::string& app_name = "Quorvel",
+             const std::string& panel_url = testing::work_panel) {
     hooks.start_gate = [this](SplashGate gate) { gates.push_back(std::move(gate)); };
-    return app_setup(app, {app_name, start_url}, testing::test_settings(), hooks);
+    return app_setup(app, {app_name, start_url}, testing::test_settings(panel_url), hooks);
   }
   std::shared_ptr<HeadlessWindow> window(const char* label) { return app->window(label); }
 
@@ -90,6 +92,21 @@ TEST_F(AppSetup, RegistersBothDownloadSlotsEmpty) {
   auto update = app->states().get<sendal::UpdateSlot>()->lock();
   EXPECT_FALSE(update->path);
   EXPECT_EQ(update->written, 0u);
+}
+
+TEST_F(AppSetup, RegistersTheSecuritySuiteStateOnlyInItsEdition) {
+  ASSERT_TRUE(run(testing::work_panel));
+  EXPECT_FALSE(app->states().get<security_suite::SecuritySuiteState>());
+
+  const std::string security_panel = "https://panel.orvik.example/app/security-suite?standalone=1";
+  auto other = HeadlessApp::create();
+  app = other;
+  ASSERT_TRUE(run(security_panel, "Quorvel", security_panel));
+  auto state = app->states().get<security_suite::SecuritySuiteState>();
+  ASSERT_TRUE(state);
+  auto locked = state->lock();
+  EXPECT_TRUE(locked->shield.empty() && locked->rt_dirs.empty() && locked->quarantine.empty());
+  EXPECT_FALSE(locked->rt_on);
 }
 
 TEST_F(AppSetup, TheBootLanguageReachesBothScripts) {

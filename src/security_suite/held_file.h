@@ -1,0 +1,20 @@
+// Reading a file whole into a quarantine record.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "security_suite/security_suite_state.h"
+
+namespace orvik::security_suite {
+
+// The regular file at `path` (links followed) read whole, with its permission bits, owner and
+// group; none when it is not a regular file that can be read (see platform/open_readable.h), or
+// when its content cannot be held in memory: its size, at open or as read so far, passes half
+// of the memory the system reports available, or the allocation fails.
+std::optional<QuarantinedFile> read_held_file(std::string_view path);
+
+// Whether the regular file at `path` (links followed) holds exactly `bytes`.
+bool holds_exactly(std::string_view path, std::string_view bytes);
+
+}  // namespace orvik::security_suite
