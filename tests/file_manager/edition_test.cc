@@ -9,9 +9,7 @@
 namespace orvik::file_manager {
 namespace {
 
-namespace fs = std::filesystem;
-
-using testing::text_of;
+using namespace testing;
 
 struct CommandCase {
   const char* name;

@@ -13,12 +13,7 @@
 namespace orvik::file_manager {
 namespace {
 
-namespace fs = std::filesystem;
-
-using testing::fm;
-using testing::make_file;
-using testing::names_of;
-using testing::text_of;
+using namespace testing;
 
 // Sets the times of `path` itself (a link is not followed): access and modification in seconds.
 void set_times(const fs::path& path, time_t modified) {

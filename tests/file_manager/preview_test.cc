@@ -14,10 +14,7 @@
 namespace orvik::file_manager {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::fm;
-using testing::make_file;
-using testing::text_of;
+using namespace testing;
 
 Result<Json> preview(const fs::path& path) { return fm("fm_preview", {{"path", path.string()}}); }
 

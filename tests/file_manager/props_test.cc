@@ -10,10 +10,7 @@
 namespace orvik::file_manager {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::fm;
-using testing::make_file;
-using testing::text_of;
+using namespace testing;
 
 Result<Json> props(const fs::path& path) { return fm("fm_props", {{"path", path.string()}}); }
 

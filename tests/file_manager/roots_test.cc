@@ -9,12 +9,10 @@
 namespace orvik::file_manager {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace testing;
 
 using orvik::testing::ScopedEnv;
 using orvik::testing::write_file;
-using testing::fm;
-using testing::make_file;
 
 Json place(const std::string& id, const std::string& path) { return {{"id", id}, {"path", path}}; }
 

@@ -11,11 +11,7 @@
 namespace orvik::file_manager {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::fm;
-using testing::make_file;
-using testing::names_of;
-using testing::text_of;
+using namespace testing;
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::ranges::sort(names);
