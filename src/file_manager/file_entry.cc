@@ -29,7 +29,12 @@ std::string json_text(std::string_view bytes) {
   return is_ascii(bytes) ? std::string(bytes) : decode_utf8_lossy(bytes);
 }
 
-std::optional<FileEntry> read_file_entry_at(int folder_fd, const std::string& name, const std::string& path) {
+namespace {
+
+// The entry `name` of `folder_fd` (a name, or a whole path against AT_FDCWD), told as `path`
+// whose final name is `final`.
+std::optional<FileEntry> describe(int folder_fd, const std::string& name, std::string path,
+                                  std::optional<std::string_view> final) {
   struct statx own, target;
   if (::statx(folder_fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted_fields, &own) != 0)
     return std::nullopt;
@@ -38,9 +43,8 @@ std::optional<FileEntry> read_file_entry_at(int folder_fd, const std::string& na
       link && ::statx(folder_fd, name.c_str(), AT_NO_AUTOMOUNT, wanted_fields, &target) == 0 ? target : own;
 
   FileEntry entry;
-  const std::optional<std::string_view> final = final_name(posix_path_rules, path);
   entry.name = json_text(final.value_or(path));
-  entry.path = json_text(path);
+  entry.path = is_ascii(path) ? std::move(path) : decode_utf8_lossy(path);
   if (final) {
     if (const auto extension = split_extension(entry.name).extension)
       entry.ext = unicode_lowercase(*extension);
@@ -55,21 +59,38 @@ std::optional<FileEntry> read_file_entry_at(int folder_fd, const std::string& na
   return entry;
 }
 
-std::optional<FileEntry> read_file_entry(const std::string& path) {
-  return read_file_entry_at(AT_FDCWD, path, path);
+}  // namespace
+
+std::optional<FileEntry> read_file_entry_at(int folder_fd, const std::string& name, std::string path) {
+  // A listed name is its path's final name ("." and ".." are never listed).
+  return describe(folder_fd, name, std::move(path), name);
 }
 
-Json to_json(const FileEntry& entry) {
-  return Json{{"created", entry.created}, {"dir", entry.dir},   {"ext", entry.ext},
-              {"hidden", entry.hidden},   {"link", entry.link}, {"modified", entry.modified},
-              {"name", entry.name},       {"path", entry.path}, {"readonly", entry.readonly},
-              {"size", entry.size}};
+std::optional<FileEntry> read_file_entry(const std::string& path) {
+  return describe(AT_FDCWD, path, path, final_name(posix_path_rules, path));
+}
+
+Json to_json(FileEntry entry) {
+  // Filled in place: a braced Json list copies every value once more.
+  Json json(Json::value_t::object);
+  auto& object = json.get_ref<Json::object_t&>();
+  object.emplace("created", entry.created);
+  object.emplace("dir", entry.dir);
+  object.emplace("ext", std::move(entry.ext));
+  object.emplace("hidden", entry.hidden);
+  object.emplace("link", entry.link);
+  object.emplace("modified", entry.modified);
+  object.emplace("name", std::move(entry.name));
+  object.emplace("path", std::move(entry.path));
+  object.emplace("readonly", entry.readonly);
+  object.emplace("size", entry.size);
+  return json;
 }
 
 std::optional<Json> entry_to_json(const std::string& path) {
   auto entry = read_file_entry(path);
   if (!entry) return std::nullopt;
-  return to_json(*entry);
+  return to_json(std::move(*entry));
 }
 
 }  // namespace orvik::file_manager

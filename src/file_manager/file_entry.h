@@ -41,9 +41,9 @@ struct FileEntry {
 // The entry of `path`, or none when its own entry cannot be read.
 std::optional<FileEntry> read_file_entry(const std::string& path);
 // The same for the entry `name` of the open folder `folder_fd`, described as `path`.
-std::optional<FileEntry> read_file_entry_at(int folder_fd, const std::string& name, const std::string& path);
+std::optional<FileEntry> read_file_entry_at(int folder_fd, const std::string& name, std::string path);
 
-Json to_json(const FileEntry& entry);
+Json to_json(FileEntry entry);
 
 // to_json of read_file_entry.
 std::optional<Json> entry_to_json(const std::string& path);

@@ -36,7 +36,7 @@ Result<Json> fm_list(const std::string& path) {
 
   Json sorted = Json::array();
   sorted.get_ref<Json::array_t&>().reserve(order.size());
-  for (const std::size_t at : order) sorted.push_back(to_json(entries[at]));
+  for (const std::size_t at : order) sorted.push_back(to_json(std::move(entries[at])));
   const auto parent = parent_path(posix_path_rules, path);
   return Json{{"entries", std::move(sorted)},
               {"parent", parent ? Json(json_text(*parent)) : Json(nullptr)},

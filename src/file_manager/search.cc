@@ -33,7 +33,8 @@ Json fm_search(const std::string& root, const std::string& query, std::uint64_t 
       const bool folder_entry = is_folder_entry(listing->fd(), *item);
       if (unicode_lowercase(name).find(wanted) != std::string::npos) {
         const std::string path = join_path(posix_path_rules, folder, name);
-        if (auto entry = read_file_entry_at(listing->fd(), name, path)) found.push_back(to_json(*entry));
+        if (auto entry = read_file_entry_at(listing->fd(), name, path))
+          found.push_back(to_json(std::move(*entry)));
         if (folder_entry) folders.push_back(path);
       } else if (folder_entry) {
         folders.push_back(join_path(posix_path_rules, folder, name));
