@@ -23,6 +23,12 @@ std::uint64_t unix_secs_or_zero(std::optional<std::uint64_t> file_time) {
   return (*file_time - unix_epoch_file_time) / file_time_ticks_per_second;
 }
 
+std::vector<std::string> windows_drive_roots() {
+  std::vector<std::string> roots;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) roots.push_back(std::string{letter, ':', '\\'});
+  return roots;
+}
+
 EntryFlags windows_entry_flags(const WindowsAttributes& own, const WindowsAttributes& described,
                                std::string_view final_name) {
   return {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvik::file_manager {
 
@@ -29,5 +31,8 @@ struct EntryFlags {
 // or a leading "."; `readonly` the described object's attribute.
 EntryFlags windows_entry_flags(const WindowsAttributes& own, const WindowsAttributes& described,
                                std::string_view final_name);
+
+// The drive roots a Windows listing of drives tries, in order: "A:\" to "Z:\".
+std::vector<std::string> windows_drive_roots();
 
 }  // namespace orvik::file_manager

@@ -38,10 +38,15 @@ TEST(FileCopy, CopiesKeepDataModeAndTimeAtTheFirstFreeName) {
   fs::permissions(dir / "report.txt", fs::perms(0750));
   const auto time = fs::last_write_time(dir / "report.txt") - std::chrono::hours(48);
   fs::last_write_time(dir / "report.txt", time);
+  // A dangling link at the first free number is in use: never written through.
+  fs::create_symlink(dir / "planted", dir / "report (2).txt");
   EXPECT_EQ(text_of(fm_copy_to({(dir / "report.txt").string()}, dir)), R"({"done":1})");
-  EXPECT_EQ(read_file(dir / "report (2).txt"), "data");
-  EXPECT_EQ(fs::status(dir / "report (2).txt").permissions(), fs::perms(0750));
-  EXPECT_EQ(fs::last_write_time(dir / "report (2).txt"), time);
+  EXPECT_EQ(read_file(dir / "report (3).txt"), "data");
+  EXPECT_EQ(fs::status(dir / "report (3).txt").permissions(), fs::perms(0750));
+  EXPECT_EQ(fs::last_write_time(dir / "report (3).txt"), time);
+  EXPECT_FALSE(fs::exists(dir / "planted"));
+  fs::remove(dir / "report (2).txt");
+  fs::remove(dir / "report (3).txt");
 
   make_file(dir / "tree" / "sub" / "deep.bin", std::string(1 << 20, 'z'));
   make_file(dir / "tree" / "top");

@@ -98,6 +98,18 @@ TEST(WindowsEntryRules, FileTimesBeforeOrAtTheUnixEpochAreZero) {
   EXPECT_EQ(unix_secs_or_zero(116444736000000000ull + 17000000000000000ull), 1700000000u);
 }
 
+TEST(WindowsEntryRules, DrivesAreTriedFromAToZ) {
+  const auto roots = windows_drive_roots();
+  ASSERT_EQ(roots.size(), 26u);
+  EXPECT_EQ(roots.front(), "A:\\");
+  EXPECT_EQ(roots[2], "C:\\");
+  EXPECT_EQ(roots.back(), "Z:\\");
+  for (const auto& root : roots) {
+    EXPECT_EQ(final_name(windows_path_rules, root), std::nullopt) << root;
+    EXPECT_EQ(parent_path(windows_path_rules, root), std::nullopt) << root;
+  }
+}
+
 TEST(WindowsEntryRules, OnlyNameSurrogateReparsePointsAreLinks) {
   const WindowsAttributes file{0x20, 0}, folder{0x10, 0}, readonly_hidden{0x3, 0};
   const WindowsAttributes symlink_to_folder{0x410, 0xA000000C}, junction{0x410, 0xA0000003};
