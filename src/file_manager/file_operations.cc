@@ -44,9 +44,9 @@ Result<std::string_view> source_name(const std::string& source, const std::strin
                                      const char* into_itself) {
   const auto final = final_name(posix_path_rules, source);
   if (!final) return fail("bad source");
-  if (lands_inside_itself(source, dest, links)) return fail(into_itself);
   // An empty folder would be the current one; the page never means that.
   if (dest.empty()) return fail(os_error_text(ENOENT));
+  if (lands_inside_itself(source, dest, links)) return fail(into_itself);
   return *final;
 }
 
