@@ -71,19 +71,20 @@ std::optional<FileEntry> read_file_entry(const std::string& path) {
 }
 
 Json to_json(FileEntry entry) {
-  // Filled in place: a braced Json list copies every value once more.
+  // Filled in place, keys in their order at the end: a braced Json list copies every value once
+  // more, and a plain emplace searches the map for each key.
   Json json(Json::value_t::object);
   auto& object = json.get_ref<Json::object_t&>();
-  object.emplace("created", entry.created);
-  object.emplace("dir", entry.dir);
-  object.emplace("ext", std::move(entry.ext));
-  object.emplace("hidden", entry.hidden);
-  object.emplace("link", entry.link);
-  object.emplace("modified", entry.modified);
-  object.emplace("name", std::move(entry.name));
-  object.emplace("path", std::move(entry.path));
-  object.emplace("readonly", entry.readonly);
-  object.emplace("size", entry.size);
+  object.emplace_hint(object.end(), "created", entry.created);
+  object.emplace_hint(object.end(), "dir", entry.dir);
+  object.emplace_hint(object.end(), "ext", std::move(entry.ext));
+  object.emplace_hint(object.end(), "hidden", entry.hidden);
+  object.emplace_hint(object.end(), "link", entry.link);
+  object.emplace_hint(object.end(), "modified", entry.modified);
+  object.emplace_hint(object.end(), "name", std::move(entry.name));
+  object.emplace_hint(object.end(), "path", std::move(entry.path));
+  object.emplace_hint(object.end(), "readonly", entry.readonly);
+  object.emplace_hint(object.end(), "size", entry.size);
   return json;
 }
 
