@@ -1,5 +1,6 @@
 #include "main/dispatcher.h"
 
+#include "file_manager/file_manager_commands.h"
 #include "main/gate_commands.h"
 #include "main/own_page.h"
 #include "main/speech.h"
@@ -22,10 +23,12 @@ framework::CommandTable make_command_table(const ShellSettings& settings) {
   sendal::register_catalogue_commands(table);
   sendal::register_catalogue_install_commands(table);
   remote::register_remote_commands(table, remote::RemoteContext::for_panel(settings.panel_url));
+  file_manager::register_file_manager_commands(table, {.panel_url = settings.panel_url});
   pc_optimizer::register_pc_optimizer_commands(table, settings.panel_url);
   security_suite::register_security_suite_commands(
       table, security_suite::SecuritySuiteContext::for_panel(settings.panel_url));
-  signin::register_signin_commands(table, {.panel_url = settings.panel_url, .is_own_page = called_from_own_page});
+  signin::register_signin_commands(table,
+                                   {.panel_url = settings.panel_url, .is_own_page = called_from_own_page});
   return table;
 }
 

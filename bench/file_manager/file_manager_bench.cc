@@ -1,0 +1,188 @@
+// fm_search and fm_list, headless through the file-manager edition's table and timed to the
+// answer's JSON text, beside find doing the same walk over the same trees in the same run.
+// Each figure is the median of 5 runs after a warm one.
+//
+//   search  200,000 files in 10,000 folders (mixed case, 5% non-ASCII names, 1% named
+//           "Annual-REPORT-n.pdf"): "report" and a text matching nothing, against
+//           LC_ALL=C.UTF-8 find <tree> -iname '*<text>*'; goal at most 0.7 of find's time
+//   list    one folder of 100,000 entries (1% folders, 1% links), against find -printf of one
+//           stat and one line per entry; goal at most 1.5 times find's time, with a bare
+//           readdir loop of one statx per entry (the floor) and ls -f beside it
+#include <dirent.h>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file_manager/file_manager_commands.h"
+#include "framework/command_table.h"
+#include "framework/testing/headless.h"
+#include "platform/process.h"
+#include "util/json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvik;
+
+constexpr int top_folders = 100, sub_folders = 99, files_per_folder = 20;
+constexpr int wide_entries = 100'000;
+constexpr double search_goal = 0.7, list_goal = 1.5;
+
+const fs::path trees = ORVIK_BENCH_TREES;
+const fs::path search_tree = trees / "search";
+const fs::path wide_folder = trees / "wide";
+
+void touch(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd >= 0) ::close(fd);
+}
+
+// Mixed case; every 20th name non-ASCII, every 100th a report.
+std::string file_name(unsigned n) {
+  if (n % 100 == 7) return fmt::format("Annual-REPORT-{}.pdf", n);
+  if (n % 20 == 3) return fmt::format("Фото-Été-{}.JPG", n);
+  static const char* const stems[] = {"Notes",   "budget",  "IMG",    "Draft",
+                                      "summary", "Invoice", "readme", "Data"};
+  static const char* const exts[] = {"txt", "PNG", "docx", "csv", "Md"};
+  return fmt::format("{}-{}.{}", stems[n % 8], n, exts[n % 5]);
+}
+
+void make_search_tree() {
+  if (fs::exists(search_tree / ".complete")) return;
+  std::printf("making the search tree under %s ...\n", search_tree.c_str());
+  fs::remove_all(search_tree);
+  unsigned n = 0;
+  for (int top = 0; top < top_folders; ++top) {
+    const fs::path folder = search_tree / fmt::format("Folder-{}", top);
+    std::vector<fs::path> folders{folder};
+    for (int sub = 0; sub < sub_folders; ++sub) folders.push_back(folder / fmt::format("sub{}-Ordner", sub));
+    for (const auto& f : folders) {
+      fs::create_directories(f);
+      for (int i = 0; i < files_per_folder; ++i) touch(f / file_name(n++));
+    }
+  }
+  touch(search_tree / ".complete");
+}
+
+void make_wide_folder() {
+  if (fs::exists(trees / "wide.complete")) return;
+  std::printf("making the wide folder under %s ...\n", wide_folder.c_str());
+  fs::remove_all(wide_folder);
+  fs::create_directories(wide_folder);
+  for (int n = 0; n < wide_entries; ++n) {
+    const fs::path entry = wide_folder / file_name(static_cast<unsigned>(n));
+    if (n % 100 == 11)
+      fs::create_directory(entry);
+    else if (n % 100 == 12)
+      fs::create_symlink(file_name(static_cast<unsigned>(n - 1)), entry);
+    else
+      touch(entry);
+  }
+  touch(trees / "wide.complete");
+}
+
+double median_ms(const std::function<void()>& run) {
+  run();
+  std::vector<double> times;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::ranges::sort(times);
+  return times[2];
+}
+
+void run_find(std::vector<std::string> args) {
+  const platform::ProcessOptions options{.out = platform::Output::discard, .env = {{"LC_ALL", "C.UTF-8"}}};
+  auto ran = platform::run_process("find", args, options);
+  if (!ran || !ran->success()) std::printf("find failed\n");
+}
+
+struct Table {
+  std::shared_ptr<framework::testing::HeadlessApp> app;
+
+  static Table file_manager_edition() {
+    auto table = std::make_shared<framework::CommandTable>();
+    file_manager::register_file_manager_commands(
+        *table, {.panel_url = "https://panel.orvik.example/app/file-manager?standalone=1&sv=9.11.0.12"});
+    return {framework::testing::HeadlessApp::create(framework::AppConfig{
+        .handler = [table](framework::CommandCall& call) { return framework::dispatch(*table, call); }})};
+  }
+  // The answer's JSON text, as the page would be sent it.
+  std::string text(const std::string& command, Json args) const {
+    auto answer = app->invoke(command, std::move(args));
+    return answer ? to_json_text(*answer) : "error: " + answer.error();
+  }
+};
+
+// One statx per entry of a readdir loop: what every FileEntry needs at the least.
+std::size_t bare_listing(const fs::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  std::size_t count = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct statx metadata;
+    if (::statx(::dirfd(dir), entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
+                &metadata) == 0)
+      ++count;
+  }
+  ::closedir(dir);
+  return count;
+}
+
+void report(const char* what, double ours, double find_ms, double goal) {
+  std::printf("  %-34s %9.1f ms   find %9.1f ms   ratio %5.2f (goal at most %.1f)%s\n", what, ours, find_ms,
+              ours / find_ms, goal, ours / find_ms <= goal ? "" : "  MISSED");
+}
+
+}  // namespace
+
+int main() {
+  make_search_tree();
+  make_wide_folder();
+  const Table table = Table::file_manager_edition();
+
+  std::printf("fm_search over 200,000 files in 10,000 folders (median of 5 after a warm run)\n");
+  for (const char* query : {"report", "matches-nothing-at-all"}) {
+    std::string text;
+    const double ours = median_ms([&] {
+      text =
+          table.text("fm_search", {{"root", search_tree.string()}, {"query", query}, {"limit", 1'000'000}});
+    });
+    const std::size_t found = Json::parse(text).at("entries").size();
+    const double find_ms = median_ms([&] {
+      run_find({search_tree.string(), "-iname", fmt::format("*{}*", query)});
+    });
+    report(fmt::format("\"{}\" ({} found)", query, found).c_str(), ours, find_ms, search_goal);
+  }
+
+  std::printf("fm_list of one folder of 100,000 entries\n");
+  std::size_t listed = 0;
+  const double ours = median_ms([&] {
+    listed = table.text("fm_list", {{"path", wide_folder.string()}}).size();
+  });
+  const double find_ms = median_ms([&] {
+    run_find({wide_folder.string(), "-mindepth", "1", "-maxdepth", "1", "-printf", "%y %s %T@ %p\n"});
+  });
+  report(fmt::format("to its JSON text ({} KB)", listed / 1024).c_str(), ours, find_ms, list_goal);
+  const double floor_ms = median_ms([&] { bare_listing(wide_folder); });
+  const double ls_ms = median_ms([&] {
+    const std::string args[] = {"-f", wide_folder.string()};
+    (void)platform::run_process("ls", args, {.out = platform::Output::discard});
+  });
+  std::printf("  %-34s %9.1f ms   (%.2f of fm_list)\n", "readdir + one statx an entry", floor_ms,
+              floor_ms / ours);
+  std::printf("  %-34s %9.1f ms   (%.2f of fm_list)\n", "ls -f", ls_ms, ls_ms / ours);
+  return 0;
+}

@@ -1,0 +1,28 @@
+// Copying a file or a whole folder to a new name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "file_manager/free_name.h"
+
+namespace orvik::file_manager {
+
+// Copies `source` to `target`, which must not exist: taken when something is at `target`
+// already (nothing is done), else made, or the first error (what was copied before it stays).
+//
+// Links are followed: a link to a file copies the file's content, a link to a folder becomes a
+// real folder. A file is created exclusively, gets the source's data, its mode bits (& 0777) and
+// its times; a file whose copy fails is removed. A folder is made (missing parents of the target
+// too) and filled entry by entry. FIFOs, sockets and devices below a folder are left out; as the
+// source they answer "Operation not supported (os error 95)". A folder that this copy made, or
+// one on the chain from the source down (a link back to an ancestor), is never entered: the
+// copy ends with `into_itself` ("cannot copy a folder into itself").
+Result<Placed> copy_recursive(const std::string& source, const std::string& target,
+                              std::string_view into_itself);
+
+// `path`'s folder and every missing folder above it (mode 0777 under the umask); existing
+// folders are accepted.
+Status make_folders(const std::string& path);
+
+}  // namespace orvik::file_manager

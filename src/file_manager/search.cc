@@ -1,0 +1,48 @@
+#include "file_manager/search.h"
+
+#include <vector>
+
+#include "file_manager/file_entry.h"
+#include "file_manager/folder_listing.h"
+#include "file_manager/path_checks.h"
+#include "util/path_rules.h"
+#include "util/text.h"
+
+namespace orvik::file_manager {
+
+Json fm_search(const std::string& root, const std::string& query, std::uint64_t limit,
+               const SearchBounds& bounds) {
+  Json found = Json::array();
+  if (has_nul(root) || has_nul(query)) return Json{{"complete", true}, {"entries", std::move(found)}};
+  const std::string wanted = unicode_lowercase(query);
+  std::uint64_t visits = 0;
+  bool cut = false;
+  std::vector<std::string> folders{root};
+  std::string name;
+  while (!folders.empty() && !cut) {
+    const std::string folder = std::move(folders.back());
+    folders.pop_back();
+    auto listing = FolderListing::open(folder);
+    if (!listing) continue;
+    while (auto item = listing->next()) {
+      if (++visits > bounds.max_visits || found.size() >= limit) {
+        cut = true;
+        break;
+      }
+      name.assign(item->name);
+      const bool folder_entry = is_folder_entry(listing->fd(), *item);
+      if (unicode_lowercase(name).find(wanted) != std::string::npos) {
+        const std::string path = join_path(posix_path_rules, folder, name);
+        if (auto entry = read_file_entry_at(listing->fd(), name, path))
+          found.push_back(to_json(std::move(*entry)));
+        if (folder_entry) folders.push_back(path);
+      } else if (folder_entry) {
+        folders.push_back(join_path(posix_path_rules, folder, name));
+      }
+    }
+  }
+  const bool complete = visits <= bounds.max_visits && found.size() < limit;
+  return Json{{"complete", complete}, {"entries", std::move(found)}};
+}
+
+}  // namespace orvik::file_manager
