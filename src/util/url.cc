@@ -73,6 +73,19 @@ Status refuse_ambiguous(std::string_view text) {
 
 std::string optional_text(const char* text) { return text ? text : ""; }
 
+// The scheme an address begins with, lower-cased, or "" when it has none. (GLib's
+// g_uri_peek_scheme would intern every scheme a page shows us, for good.)
+std::string scheme_of(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !g_ascii_isalpha(text[0])) return "";
+  std::string scheme;
+  for (char c : text.substr(0, colon)) {
+    if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') return "";
+    scheme.push_back(g_ascii_tolower(c));
+  }
+  return scheme;
+}
+
 struct UriDeleter {
   void operator()(GUri* uri) const { g_uri_unref(uri); }
 };
@@ -117,8 +130,7 @@ Result<Url> parse_url(std::string_view text) {
   // The host of a scheme the web view does not know stays as written, escapes included ("t://%41"
   // names the host "%41"); GUri keeps it so only when told the host is no DNS name.
   const std::string owned(text);
-  const char* peeked = g_uri_peek_scheme(owned.c_str());  // interned, lower case
-  const bool opaque_host = !peeked || !find_special(peeked);
+  const bool opaque_host = !find_special(scheme_of(text));
   GError* error = nullptr;
   std::unique_ptr<GUri, UriDeleter> uri(g_uri_parse(
       owned.c_str(),
