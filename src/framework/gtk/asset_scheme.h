@@ -14,7 +14,7 @@
 namespace orvik::framework::gtk {
 
 inline constexpr char asset_scheme[] = "orvik";
-// location.origin of every page served from the scheme: what counts as local content.
+// The origin of every page served from the scheme: what counts as local content.
 inline constexpr char asset_origin[] = "orvik://localhost";
 
 // The address of the asset with `key`.

@@ -115,7 +115,7 @@ constexpr char relay_template[] = R"js((() => {
     if (typeof d !== "string") return;
     e.stopImmediatePropagation();
     const id = parseInt(d.slice(1, 24), 10);
-    port.postMessage({m: d, o: location.origin, t: window === window.top}).then(
+    port.postMessage({m: d, o: self.origin, t: window === window.top}).then(
       (v) => answer('{"id":' + id + ',"ok":' + v + '}'),
       (err) => answer(JSON.stringify({id, error: String(err && err.message !== undefined ? err.message : err)})));
   }, true);

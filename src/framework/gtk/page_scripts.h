@@ -1,9 +1,10 @@
 // The scripts every web view carries before any page script runs.
 //
 // The page API lives in the page's own world. It hands each call to the relay, which runs in an
-// isolated world that page scripts cannot reach, stamps the call with the frame's real origin and
-// posts it to the native handler registered only in that world. The two talk through DOM events
-// whose names carry a random per-process token, so page scripts cannot listen in on the calls.
+// isolated world that page scripts cannot reach, stamps the call with its document's origin
+// (self.origin: "null" for sandboxed content) and posts it to the native handler registered only
+// in that world. The two talk through DOM events whose names carry a random per-process token, so
+// page scripts cannot listen in on the calls.
 #pragma once
 
 #include <string>
