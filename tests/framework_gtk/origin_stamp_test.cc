@@ -1,9 +1,11 @@
 // The origin a call is stamped with is its document's, not its address's: sandboxed content is
 // opaque and refused, while srcdoc and about:blank frames of the own page carry the page's origin.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "framework/gtk/json_reader.h"
 #include "framework/page_api.h"
 #include "harness.h"
 #include "loopback_server.h"
@@ -11,9 +13,11 @@
 namespace orvik::test {
 namespace {
 
+using namespace std::string_literals;
 using framework::WindowHandle;
 using framework::WindowPage;
 using framework::WindowSettings;
+using framework::gtk::read_json;
 
 WindowHandle open_window(const std::string& label, const std::string& url) {
   WindowSettings settings;
@@ -84,9 +88,15 @@ addEventListener('load', () => {
 TEST(OriginStamp, ATopDocumentSandboxedByItsPolicyIsRefused) {
   LoopbackServer server;
   server.serve("/sandboxed.html", "text/html",
-               "<!doctype html><script>" + frame_call("top") +
-                   "\naddEventListener('message', (e) => { document.title = JSON.stringify(e.data); });"
-                   "</script>",
+               "<!doctype html><meta charset=\"utf-8\"><script>" + frame_call("top") + R"js(
+const seen = [];
+addEventListener('message', (e) => {
+  seen.push(e.data);
+  if (seen.length === 2) document.title = JSON.stringify(seen);
+});
+api.core.invoke('tts_available\u0000ü').catch((error) => seen.push({who: 'nul', error}) === 2 &&
+                                                             (document.title = JSON.stringify(seen)));
+</script>)js",
                "\r\nContent-Security-Policy: sandbox allow-scripts");
   const int echoes_before = handled("echo");
   auto window = open_window("csp-sandbox", server.origin() + "/sandboxed.html");
@@ -96,7 +106,12 @@ TEST(OriginStamp, ATopDocumentSandboxedByItsPolicyIsRefused) {
     return std::string(t ? t : "");
   };
   ASSERT_TRUE(eventually([&] { return !title().empty(); }));
-  EXPECT_EQ(on_main<std::string>(title), R"({"who":"top","error":"Command echo not allowed by ACL"})");
+  auto seen_by_page = read_json(on_main<std::string>(title));
+  ASSERT_TRUE(seen_by_page);
+  EXPECT_THAT(*seen_by_page,
+              testing::UnorderedElementsAre(
+                  Json{{"who", "top"}, {"error", "Command echo not allowed by ACL"}},
+                  Json{{"who", "nul"}, {"error", "Command tts_available\0ü not allowed by ACL"s}}));
   EXPECT_EQ(handled("echo"), echoes_before);
   auto seen = checks();
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const Check& c) {

@@ -13,6 +13,7 @@
 namespace orvik::test {
 namespace {
 
+using namespace std::string_literals;
 using framework::WindowHandle;
 using framework::WindowPage;
 using framework::WindowSettings;
@@ -46,6 +47,9 @@ TEST(PageCalls, AnswersResolveAndErrorsRejectWithTheExactText) {
       {"invoke('echo', {value: 'ünï \"quoted\"'})", {{"ok", "ünï \"quoted\""}}},
       {"invoke('fail', {error: 'disk \"C\" is full: ünï'})", {{"error", "disk \"C\" is full: ünï"}}},
       {"invoke('no_such_command')", {{"error", "Command no_such_command not found"}}},
+      // Error texts and command names keep a NUL and every character after it.
+      {"invoke('fail', {error: 'cut\\u0000 here: ünï \\ud83d\\ude00'})", {{"error", "cut\0 here: ünï 😀"s}}},
+      {"invoke('no_such\\u0000ü')", {{"error", "Command no_such\0ü not found"s}}},
       {"invoke('echo', {value: 1n})", {{"error", "cannot encode the arguments of echo: "}}, true},
       // Megabytes of text with escapes, two- and four-byte characters and a lone surrogate.
       {"invoke('echo', {value: 'a\\\\\"\\n\\u00fc\\ud83d\\ude00'.repeat(1 << 18) + '\\ud800'})",
@@ -79,12 +83,14 @@ TEST(PageCalls, AnswersResolveAndErrorsRejectWithTheExactText) {
 }
 
 // Posts the message `message` (a script expression) from the relay's own world straight to the
-// native handler, as only the relay can, and gives "ok:<answer>" or "error:<text>".
+// native handler, as only the relay can, and gives "ok:<answer>" or "error:<text>" ("engine:<text>"
+// when the engine itself refused it).
 std::string post_from_relay_world(const WindowHandle& window, const std::string& message) {
   auto outcome = std::make_shared<std::string>();
-  const std::string body = std::string("try { return 'ok:' + await window.webkit.messageHandlers.") +
-                           framework::gtk::relay_handler + ".postMessage(" + message +
-                           "); } catch (e) { return 'error:' + e.message; }";
+  const std::string body =
+      std::string("try { const v = await window.webkit.messageHandlers.") + framework::gtk::relay_handler +
+      ".postMessage(" + message + "); return v[0] === '" + framework::gtk::error_mark +
+      "' ? 'error:' + JSON.parse(v.slice(1)) : 'ok:' + v; } catch (e) { return 'engine:' + e.message; }";
   on_main<bool>([&] {
     auto settled = [](GObject* view, GAsyncResult* result, gpointer data) {
       std::unique_ptr<std::shared_ptr<std::string>> out(static_cast<std::shared_ptr<std::string>*>(data));

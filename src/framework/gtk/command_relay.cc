@@ -64,16 +64,18 @@ Result<Envelope> read_envelope(JSCValue* message, const std::string& window_labe
   return envelope;
 }
 
+// Every answer crosses as one string the relay hands on to the page unparsed: the JSON text of
+// the value, or the error mark and the JSON text of the error's text. The engine's own error
+// reply takes a C string and would cut the text at a NUL.
 void send(WebKitScriptMessageReply* reply, JSCContext* context, const Result<Json>& answer) {
-  if (answer) {
-    // The relay hands JSON text on to the page unparsed, so the value crosses as one string.
-    const std::string text = write_json(*answer);
-    JSCValue* value = jsc_value_new_string(context, text.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  } else {
-    webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
-  }
+  const std::string text = answer ? write_json(*answer) : error_mark + write_json(Json(answer.error()));
+  JSCValue* value = jsc_value_new_string(context, text.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+void refuse(WebKitScriptMessageReply* reply, JSCValue* message, std::string error) {
+  send(reply, jsc_value_get_context(message), fail(std::move(error)));
 }
 
 // A Responder that answers on the main thread, whichever thread answers it.
@@ -154,16 +156,16 @@ gboolean receive_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
   GtkApp& app = window.app();
   auto envelope = read_envelope(message, window.label());
   if (!envelope) {
-    webkit_script_message_reply_return_error_message(reply, envelope.error().c_str());
+    refuse(reply, message, envelope.error());
     return TRUE;
   }
   if (envelope->key != invoke_key()) {
-    webkit_script_message_reply_return_error_message(reply, invalid_invoke_key);
+    refuse(reply, message, invalid_invoke_key);
     return TRUE;
   }
   if (const auto& permission = app.config().permission) {
     if (auto allowed = permission(envelope->origin, envelope->command); !allowed) {
-      webkit_script_message_reply_return_error_message(reply, allowed.error().c_str());
+      refuse(reply, message, allowed.error());
       return TRUE;
     }
   }

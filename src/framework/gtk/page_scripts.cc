@@ -123,7 +123,7 @@ constexpr char relay_template[] = R"js((() => {
   "use strict";
   if (window.__orvikRelay) return;
   const port = window.webkit.messageHandlers[{handler}];
-  const REQUEST = {request}, REPLY = {reply}, EVENT = {event};
+  const REQUEST = {request}, REPLY = {reply}, EVENT = {event}, ERROR = {error};
   const doc = document;
   const answer = (text) => doc.dispatchEvent(new CustomEvent(REPLY, {detail: text}));
   doc.addEventListener(REQUEST, (e) => {
@@ -132,7 +132,7 @@ constexpr char relay_template[] = R"js((() => {
     e.stopImmediatePropagation();
     const id = parseInt(d.slice(1, 24), 10);
     port.postMessage({m: d, o: self.origin, t: window === window.top}).then(
-      (v) => answer('{"id":' + id + ',"ok":' + v + '}'),
+      (v) => answer(v[0] === ERROR ? '{"id":' + id + ',"error":' + v.slice(1) + '}' : '{"id":' + id + ',"ok":' + v + '}'),
       (err) => answer(JSON.stringify({id, error: String(err && err.message !== undefined ? err.message : err)})));
   }, true);
   window.__orvikRelay = (text) => doc.dispatchEvent(new CustomEvent(EVENT, {detail: text}));
@@ -177,6 +177,7 @@ const std::string& page_api_script() {
 const std::string& relay_script() {
   static const std::string script = fill(relay_template, {
                                                              {"{handler}", literal(relay_handler)},
+                                                             {"{error}", literal(std::string(1, error_mark))},
                                                              {"{request}", event_name("request")},
                                                              {"{reply}", event_name("reply")},
                                                              {"{event}", event_name("event")},

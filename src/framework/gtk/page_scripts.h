@@ -15,6 +15,10 @@ namespace orvik::framework::gtk {
 inline constexpr char relay_world[] = "orvik-relay";
 inline constexpr char relay_handler[] = "orvik";
 
+// The native handler's answer is a string: the JSON text of the value, or this mark followed by
+// the JSON text of the error's text.
+inline constexpr char error_mark = '!';
+
 // The process's random invoke key, checked natively on every call.
 const std::string& invoke_key();
 
