@@ -11,6 +11,7 @@
 // The page makes its calls one after the other, and the native side stamps each arrival, so the
 // gap between two arrivals is one round trip. Rounds of the two alternate to even out drift.
 #include <fmt/format.h>
+#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <chrono>
@@ -76,17 +77,28 @@ const freshStrings = () => Array.from({{length: {}}}, (_, i) => JSON.stringify(b
     fresh = freshStrings();
     await invoke('bench_phase', {{phase: 'bare fresh read 1 MiB', round}});
     for (let i = 0; i < {}; i++) await bareRead.postMessage(fresh[i]);
+    fresh = freshStrings();
+    await invoke('bench_phase', {{phase: 'bare fetch 1 MiB', round}});
+    for (let i = 0; i < {}; i++) await fetch('bench-bare://localhost/' + i, {{method: 'POST', body: fresh[i]}});
+    fresh = freshStrings();
+    await invoke('bench_phase', {{phase: 'road fresh 1 MiB', round}});
+    for (let i = 0; i < {}; i++) await invoke('bench_echo', {{data: fresh[i]}});
     fresh = null;
     await invoke('bench_phase', {{phase: 'road 1 MiB answer', round}});
     for (let i = 0; i < {}; i++) await invoke('bench_answer');
     await invoke('bench_phase', {{phase: 'bare 1 MiB answer', round}});
     for (let i = 0; i < {}; i++) await bareAnswer.postMessage(null);
   }}
+  for (const size of [8, 16, 24, 32, 48, 64, 128]) {{
+    const texts = Array.from({{length: 200}}, (_, i) => 'x'.repeat(size * 1024 - 24) + i);
+    await invoke('bench_phase', {{phase: 'road ' + size + ' KiB', round: 0}});
+    for (const text of texts) await invoke('bench_echo', {{data: text}});
+  }}
   await invoke('bench_phase', {{phase: 'done'}});
 }})();
 </script></head><body></body></html>)",
                      page_api::global_name, big_calls, rounds, small_calls, small_calls, big_calls, big_calls,
-                     big_calls, big_calls, big_calls, big_calls, big_calls);
+                     big_calls, big_calls, big_calls, big_calls, big_calls, big_calls, big_calls);
 }
 
 struct Figures {
@@ -113,6 +125,8 @@ void report() {
   const Figures bare_read = figures(arrivals["bare read 1 MiB"]);
   const Figures bare_fresh = figures(arrivals["bare fresh 1 MiB"]);
   const Figures bare_fresh_read = figures(arrivals["bare fresh read 1 MiB"]);
+  const Figures bare_fetch = figures(arrivals["bare fetch 1 MiB"]);
+  const Figures road_fresh = figures(arrivals["road fresh 1 MiB"]);
   const Figures road_answer = figures(arrivals["road 1 MiB answer"]);
   const Figures bare_answer = figures(arrivals["bare 1 MiB answer"]);
   auto mib_per_s = [](const Figures& f) { return 1000.0 / f.median_ms; };
@@ -130,9 +144,17 @@ void report() {
               bare_fresh.median_ms, mib_per_s(bare_fresh));
   std::printf("  bare, fresh, read   %7.3f ms %8.1f   (the floor of the road)\n", bare_fresh_read.median_ms,
               mib_per_s(bare_fresh_read));
+  std::printf("  bare fetch, read    %7.3f ms %8.1f   (a fresh string posted as a request body)\n",
+              bare_fetch.median_ms, mib_per_s(bare_fetch));
+  std::printf("  command road, fresh %7.3f ms %8.1f\n", road_fresh.median_ms, mib_per_s(road_fresh));
   std::printf("1 MiB string answer     median    MiB/s\n");
   std::printf("  command road        %7.3f ms %8.1f\n", road_answer.median_ms, mib_per_s(road_answer));
   std::printf("  bare script message %7.3f ms %8.1f\n", bare_answer.median_ms, mib_per_s(bare_answer));
+  std::printf("argument size sweep (command road, fresh strings)   median\n");
+  for (int size : {8, 16, 24, 32, 48, 64, 128}) {
+    std::printf("  %4d KiB                                        %7.3f ms\n", size,
+                figures(arrivals[fmt::format("road {} KiB", size)]).median_ms);
+  }
   const double latency_ratio = road.median_ms / bare.median_ms;
   const double throughput_ratio = mib_per_s(bare_big) / mib_per_s(road_big);
   std::printf("no-op latency: road/bare = %.2fx (goal within 1.5x: %s)\n", latency_ratio,
@@ -198,7 +220,30 @@ gboolean bare_answer(WebKitUserContentManager*, JSCValue* message, WebKitScriptM
   return TRUE;
 }
 
+// The bare request-body road: reads the whole body of a POST and answers it empty at once.
+void bare_fetch(WebKitURISchemeRequest* request, gpointer) {
+  run().stamp();
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  std::string text(4 << 20, '\0');
+  gsize read = 0;
+  if (body) g_input_stream_read_all(body, text.data(), text.size(), &read, nullptr, nullptr);
+  if (body) g_object_unref(body);
+  GInputStream* empty = g_memory_input_stream_new();
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(empty, 0);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(empty);
+}
+
 Status setup(const AppHandle& app) {
+  auto& gtk_app = static_cast<gtk::GtkApp&>(*app);
+  webkit_web_context_register_uri_scheme(gtk_app.web_context(), "bench-bare", bare_fetch, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(gtk_app.web_context());
+  webkit_security_manager_register_uri_scheme_as_secure(security, "bench-bare");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bench-bare");
   WindowSettings settings;
   settings.label = "bench";
   settings.page = WindowPage::external("about:blank");

@@ -19,16 +19,6 @@ using framework::WindowPage;
 using framework::WindowSettings;
 using framework::gtk::read_json;
 
-WindowHandle open_window(const std::string& label, const std::string& url) {
-  WindowSettings settings;
-  settings.label = label;
-  settings.page = WindowPage::external(url);
-  settings.visible = false;
-  auto window = app()->build_window(settings);
-  EXPECT_TRUE(window) << (window ? "" : window.error());
-  return window ? *window : nullptr;
-}
-
 // A frame's script that calls echo and posts the outcome to its parent as {who, ok | error}.
 std::string frame_call(const std::string& who) {
   return "const api = window." + std::string(framework::page_api::global_name) + ";\n" +
@@ -64,7 +54,7 @@ addEventListener('load', () => {
                                     "\"></iframe>"
                                     "<iframe id=\"blank\" src=\"about:blank\"></iframe>"));
   const int echoes_before = handled("echo");
-  auto window = open_window("stamps", server.origin() + "/top.html");
+  auto window = open_hidden_window("stamps", server.origin() + "/top.html");
   auto outcomes = wait_report("outcomes");
   ASSERT_TRUE(outcomes);
   EXPECT_EQ((*outcomes)["sandboxed"],
@@ -99,7 +89,7 @@ api.core.invoke('tts_available\u0000ü').catch((error) => seen.push({who: 'nul',
 </script>)js",
                "\r\nContent-Security-Policy: sandbox allow-scripts");
   const int echoes_before = handled("echo");
-  auto window = open_window("csp-sandbox", server.origin() + "/sandboxed.html");
+  auto window = open_hidden_window("csp-sandbox", server.origin() + "/sandboxed.html");
   auto& web = web_window(window);
   auto title = [&] {
     const char* t = webkit_web_view_get_title(web.web_view());

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "framework/gtk/asset_scheme.h"
 #include "framework/page_api.h"
 #include "util/json.h"
 
@@ -119,19 +120,51 @@ constexpr char page_api_template[] = R"js((() => {
 })();
 )js";
 
+// Placeholders: {handler}, {request}, {reply}, {event}, {error}, {large}, {calls}.
+//
+// A call whose text is longer than {large} code units travels in two halves: the header by script
+// message, with a fresh one-time token and the body's length, and the arguments' text as the body
+// of a POST (the engine encodes a string body faster than a TextEncoder does) to the calls scheme that
+// carries the token.
 constexpr char relay_template[] = R"js((() => {
   "use strict";
   if (window.__orvikRelay) return;
   const port = window.webkit.messageHandlers[{handler}];
   const REQUEST = {request}, REPLY = {reply}, EVENT = {event}, ERROR = {error};
+  const LARGE = {large}, CALLS = {calls};
   const doc = document;
   const answer = (text) => doc.dispatchEvent(new CustomEvent(REPLY, {detail: text}));
+  const token = () => {
+    let t = "";
+    for (const b of crypto.getRandomValues(new Uint8Array(16))) t += (b < 16 ? "0" : "") + b.toString(16);
+    return t;
+  };
+  // The index of the comma after the command name in "[id,key,name,args]", or -1.
+  const headEnd = (d) => {
+    let i = d.indexOf(",", d.indexOf(",") + 1) + 1;
+    if (i <= 0 || d[i] !== '"') return -1;
+    for (i++; i < d.length; i++) {
+      if (d[i] === "\\") i++;
+      else if (d[i] === '"') return d[i + 1] === "," ? i + 1 : -1;
+    }
+    return -1;
+  };
   doc.addEventListener(REQUEST, (e) => {
     const d = e.detail;
     if (typeof d !== "string") return;
     e.stopImmediatePropagation();
     const id = parseInt(d.slice(1, 24), 10);
-    port.postMessage({m: d, o: self.origin, t: window === window.top}).then(
+    const o = self.origin, t = window === window.top;
+    const cut = d.length > LARGE ? headEnd(d) : -1;
+    let sent;
+    if (cut < 0) {
+      sent = port.postMessage({m: d, o, t});
+    } else {
+      const body = d.slice(cut + 1, -1), b = token();
+      sent = port.postMessage({m: d.slice(0, cut) + "]", o, t, b, n: body.length});
+      fetch(CALLS + b, {method: "POST", body, credentials: "omit", cache: "no-store"}).catch(() => {});
+    }
+    sent.then(
       (v) => answer(v[0] === ERROR ? '{"id":' + id + ',"error":' + v.slice(1) + '}' : '{"id":' + id + ',"ok":' + v + '}'),
       (err) => answer(JSON.stringify({id, error: String(err && err.message !== undefined ? err.message : err)})));
   }, true);
@@ -178,6 +211,8 @@ const std::string& relay_script() {
   static const std::string script = fill(relay_template, {
                                                              {"{handler}", literal(relay_handler)},
                                                              {"{error}", literal(std::string(1, error_mark))},
+                                                             {"{large}", std::to_string(large_call)},
+                                                             {"{calls}", literal(calls_url)},
                                                              {"{request}", event_name("request")},
                                                              {"{reply}", event_name("reply")},
                                                              {"{event}", event_name("event")},

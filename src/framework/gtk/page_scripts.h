@@ -7,6 +7,7 @@
 // page scripts cannot listen in on the calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace orvik::framework::gtk {
@@ -18,6 +19,9 @@ inline constexpr char relay_handler[] = "orvik";
 // The native handler's answer is a string: the JSON text of the value, or this mark followed by
 // the JSON text of the error's text.
 inline constexpr char error_mark = '!';
+
+// A call whose text is longer (in UTF-16 code units) sends its arguments as a request body.
+inline constexpr std::size_t large_call = 24 * 1024;
 
 // The process's random invoke key, checked natively on every call.
 const std::string& invoke_key();
