@@ -6,7 +6,10 @@
 // WebKit hashes every string it posts, once per string, so an echo that posts one string again
 // and again skips that cost. And it is timed reading its argument as native text, which any
 // command must do, so the figures show the floor of the road as well as WebKit's bare cost.
-// Last, a 1 MiB string answer through both.
+// Large arguments leave the script message for a request body; a bare request-body echo (a fresh
+// string posted to a scheme that reads it and answers at once) shows that road's own floor, and a
+// sweep of argument sizes shows where the two roads of the command road meet. Last, a 1 MiB
+// string answer through both.
 //
 // The page makes its calls one after the other, and the native side stamps each arrival, so the
 // gap between two arrivals is one round trip. Rounds of the two alternate to even out drift.
@@ -21,10 +24,13 @@
 #include <vector>
 
 #include "framework/app_config.h"
+#include "framework/gtk/asset_scheme.h"
 #include "framework/gtk/gtk_app.h"
+#include "framework/gtk/page_scripts.h"
 #include "framework/gtk/run_gtk_app.h"
 #include "framework/gtk/web_window.h"
 #include "framework/page_api.h"
+#include "util/json.h"
 
 namespace {
 
@@ -94,7 +100,7 @@ const freshStrings = () => Array.from({{length: {}}}, (_, i) => JSON.stringify(b
     await invoke('bench_phase', {{phase: 'road ' + size + ' KiB', round: 0}});
     for (const text of texts) await invoke('bench_echo', {{data: text}});
   }}
-  await invoke('bench_phase', {{phase: 'done'}});
+  await invoke('bench_phase', {{phase: 'relay world'}});
 }})();
 </script></head><body></body></html>)",
                      page_api::global_name, big_calls, rounds, small_calls, small_calls, big_calls, big_calls,
@@ -147,6 +153,9 @@ void report() {
   std::printf("  bare fetch, read    %7.3f ms %8.1f   (a fresh string posted as a request body)\n",
               bare_fetch.median_ms, mib_per_s(bare_fetch));
   std::printf("  command road, fresh %7.3f ms %8.1f\n", road_fresh.median_ms, mib_per_s(road_fresh));
+  std::printf("  relay, one message  %7.3f ms   (fresh call texts from the relay's world, both roads)\n",
+              figures(arrivals["one message 1 MiB"]).median_ms);
+  std::printf("  relay, two halves   %7.3f ms\n", figures(arrivals["two halves 1 MiB"]).median_ms);
   std::printf("1 MiB string answer     median    MiB/s\n");
   std::printf("  command road        %7.3f ms %8.1f\n", road_answer.median_ms, mib_per_s(road_answer));
   std::printf("  bare script message %7.3f ms %8.1f\n", bare_answer.median_ms, mib_per_s(bare_answer));
@@ -156,19 +165,74 @@ void report() {
                 figures(arrivals[fmt::format("road {} KiB", size)]).median_ms);
   }
   const double latency_ratio = road.median_ms / bare.median_ms;
-  const double throughput_ratio = mib_per_s(bare_big) / mib_per_s(road_big);
+  const double bare_ratio = road_big.median_ms / bare_big.median_ms;
+  const double fresh_ratio = road_big.median_ms / bare_fresh.median_ms;
+  const double answer_ratio = road_answer.median_ms / bare_answer.median_ms;
+  auto goal = [](double ratio, double within) { return ratio <= within ? "met" : "missed"; };
   std::printf("no-op latency: road/bare = %.2fx (goal within 1.5x: %s)\n", latency_ratio,
-              latency_ratio <= 1.5 ? "met" : "missed");
-  std::printf("1 MiB throughput: bare/road = %.2fx (goal within 2x: %s)\n", throughput_ratio,
-              throughput_ratio <= 2.0 ? "met" : "missed");
-  std::printf("  against the fresh-string echo %.2fx, against its floor %.2fx\n",
-              mib_per_s(bare_fresh) / mib_per_s(road_big), mib_per_s(bare_fresh_read) / mib_per_s(road_big));
+              goal(latency_ratio, 1.5));
+  std::printf("1 MiB argument: road/bare = %.2fx (goal within 2x: %s)\n", bare_ratio, goal(bare_ratio, 2.0));
+  std::printf(
+      "1 MiB argument: road/bare fresh = %.2fx (goal within 1.5x: %s); bare fetch/bare fresh = %.2fx\n",
+      fresh_ratio, goal(fresh_ratio, 1.5), bare_fetch.median_ms / bare_fresh.median_ms);
+  std::printf("  against the floor of one script message %.2fx\n",
+              road_big.median_ms / bare_fresh_read.median_ms);
+  std::printf("1 MiB answer: road/bare = %.2fx (goal within 1.3x: %s)\n", answer_ratio,
+              goal(answer_ratio, 1.3));
   std::fflush(stdout);
 }
 
 const std::string& big_answer() {
   static const std::string text(1 << 20, 'y');
   return text;
+}
+
+// The two roads of a 1 MiB argument side by side, driven from the relay's own world as the relay
+// drives them: the whole call text in one script message, or the header by script message and
+// the arguments' text as a request body.
+std::string relay_world_script() {
+  return fmt::format(R"((async () => {{
+  const port = window.webkit.messageHandlers[{}];
+  const KEY = {}, CALLS = {};
+  const big = 'x'.repeat(1 << 20);
+  const fresh = () => Array.from({{length: {}}}, (_, i) => JSON.stringify({{data: big + i}}));
+  let id = 1000000;
+  const text = (name, body) => '[' + (id++) + ',' + KEY + ',' + JSON.stringify(name) + ',' + body + ']';
+  const one = (name, body) => port.postMessage({{m: text(name, body), o: self.origin, t: true}});
+  const token = () => {{
+    let t = '';
+    for (const b of crypto.getRandomValues(new Uint8Array(16))) t += (b < 16 ? '0' : '') + b.toString(16);
+    return t;
+  }};
+  const halves = (name, body) => {{
+    const d = text(name, body), cut = d.indexOf(',', d.indexOf(',', d.indexOf(',') + 1) + 1);
+    const args = d.slice(cut + 1, -1), b = token();
+    const sent = port.postMessage({{m: d.slice(0, cut) + ']', o: self.origin, t: true, b, n: args.length}});
+    fetch(CALLS + b, {{method: 'POST', body: args}}).catch(() => {{}});
+    return sent;
+  }};
+  for (let round = 0; round < {}; round++) {{
+    let texts = fresh();
+    await one('bench_phase', JSON.stringify({{phase: 'one message 1 MiB', round}}));
+    for (const body of texts) await one('bench_echo', body);
+    texts = fresh();
+    await one('bench_phase', JSON.stringify({{phase: 'two halves 1 MiB', round}}));
+    for (const body of texts) await halves('bench_echo', body);
+  }}
+  await one('bench_phase', JSON.stringify({{phase: 'done'}}));
+}})();)",
+                     to_json_text(Json(gtk::relay_handler)),
+                     to_json_text(Json(to_json_text(Json(gtk::invoke_key())))),
+                     to_json_text(Json(gtk::calls_url)), big_calls, rounds);
+}
+
+void start_relay_world_phases(CommandCall& call) {
+  auto window = call.window();
+  if (!window) return;
+  auto& web = static_cast<gtk::WebWindow&>(**window);
+  const std::string script = relay_world_script();
+  webkit_web_view_evaluate_javascript(web.web_view(), script.c_str(), static_cast<gssize>(script.size()),
+                                      gtk::relay_world, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool handle(CommandCall& call) {
@@ -187,6 +251,7 @@ bool handle(CommandCall& call) {
     run().phase = body.value("phase", "");
     run().round = body.value("round", 0);
     call.resolve(nullptr);
+    if (run().phase == "relay world") start_relay_world_phases(call);
     if (run().phase == "done") {
       report();
       call.app()->exit(0);
