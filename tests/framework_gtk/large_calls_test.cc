@@ -112,11 +112,17 @@ TEST(LargeCalls, ATokenServesOnceAndOnlyWhileItsHeaderWaits) {
   EXPECT_EQ(settled(header), "ok:\"once\"");
   EXPECT_EQ(settled(post_body(window, token(3), body)), "403");  // used
 
+  // A body that comes first waits, unread, for its header.
+  auto early = post_body(window, token(4), body);
+  ASSERT_TRUE(eventually([&] { return web_window(window).call_bodies().pending() == 3; }));
+  EXPECT_EQ(post_from_relay_world(window, echo_header(token(4), body.size())), "ok:\"once\"");
+  EXPECT_EQ(settled(early), "200");
+
   EXPECT_EQ(settled(expired), "error:the arguments of echo did not arrive in time");
   EXPECT_GE(std::chrono::steady_clock::now() - started, CallBodies::wait);
   EXPECT_EQ(settled(post_body(window, token(2), "1234567890")), "403");
   EXPECT_EQ(settled(made_up), "403");
-  EXPECT_EQ(handled("echo"), echoes_before + 1);
+  EXPECT_EQ(handled("echo"), echoes_before + 2);
   EXPECT_EQ(pending(window), 0u);
   window->close();
 }
