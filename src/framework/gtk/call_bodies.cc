@@ -15,6 +15,12 @@ constexpr std::size_t max_spent = 1024;
 
 void refuse(WebKitURISchemeRequest* request) { respond(request, 403, "Forbidden", "text/plain", "", true); }
 
+// Refuses a body that was held, unread, and lets it go.
+void refuse_held(WebKitURISchemeRequest* request) {
+  refuse(request);
+  g_object_unref(request);
+}
+
 std::string origin_of(WebKitURISchemeRequest* request) {
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
@@ -69,11 +75,7 @@ Status CallBodies::expect(const std::string& token, const std::string& origin, s
     return fail(std::string("the call's token was used before"));
   }
   if ((!body_waiting && entries_.size() >= max_pending) || length > max_pending_length - header_length_) {
-    if (body_waiting) {
-      WebKitURISchemeRequest* request = take(token).request;
-      refuse(request);
-      g_object_unref(request);
-    }
+    if (body_waiting) refuse_held(take(token).request);
     spend(token);
     return fail(std::string("too many calls with large arguments are waiting for them"));
   }
@@ -91,11 +93,8 @@ Status CallBodies::expect(const std::string& token, const std::string& origin, s
 }
 
 void CallBodies::forget(const std::string& token) {
-  if (auto it = entries_.find(token); it != entries_.end() && !it->second.header) {
-    WebKitURISchemeRequest* request = take(token).request;
-    refuse(request);
-    g_object_unref(request);
-  }
+  if (auto it = entries_.find(token); it != entries_.end() && !it->second.header)
+    refuse_held(take(token).request);
   spend(token);
 }
 
@@ -133,23 +132,21 @@ guint CallBodies::start_timer(const std::string& token) {
 void CallBodies::join(const std::string& token, Entry entry) {
   spend(token);
   Header& header = *entry.header;
-  std::optional<std::string> body;
-  BodyFault fault = BodyFault::foreign;
+  std::expected<std::string, BodyFault> body = std::unexpected(BodyFault::foreign);
   if (origin_of(entry.request) == header.origin) {
-    body = read_body(entry.request, header.length);
-    fault = BodyFault::broken;
+    if (auto read = read_body(entry.request, header.length)) {
+      body = std::move(*read);
+    } else {
+      body = std::unexpected(BodyFault::broken);
+    }
   }
   if (body) {
     respond(entry.request, 200, "OK", "text/plain", "", true);
+    g_object_unref(entry.request);
   } else {
-    refuse(entry.request);
+    refuse_held(entry.request);
   }
-  g_object_unref(entry.request);
-  if (body) {
-    header.join(std::move(*body));
-  } else {
-    header.join(std::unexpected(fault));
-  }
+  header.join(std::move(body));
 }
 
 void CallBodies::expire(const std::string& token) {
@@ -158,10 +155,7 @@ void CallBodies::expire(const std::string& token) {
   it->second.timer = 0;  // it is the timer that runs now
   Entry entry = take(token);
   spend(token);
-  if (entry.request) {
-    refuse(entry.request);
-    g_object_unref(entry.request);
-  }
+  if (entry.request) refuse_held(entry.request);
   if (entry.header) entry.header->join(std::unexpected(BodyFault::late));
 }
 
@@ -186,10 +180,7 @@ void CallBodies::spend(const std::string& token) {
 void CallBodies::clear() {
   while (!entries_.empty()) {
     Entry entry = take(entries_.begin()->first);
-    if (entry.request) {
-      refuse(entry.request);
-      g_object_unref(entry.request);
-    }
+    if (entry.request) refuse_held(entry.request);
   }
 }
 
