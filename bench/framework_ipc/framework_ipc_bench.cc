@@ -6,11 +6,15 @@
 // WebKit hashes every string it posts, once per string, so an echo that posts one string again
 // and again skips that cost. And it is timed reading its argument as native text, which any
 // command must do, so the figures show the floor of the road as well as WebKit's bare cost.
-// Last, a 1 MiB string answer through both.
+// Large arguments leave the script message for a request body; a bare request-body echo (a fresh
+// string posted to a scheme that reads it and answers at once) shows that road's own floor, and a
+// sweep of argument sizes shows where the two roads of the command road meet. Last, a 1 MiB
+// string answer through both.
 //
 // The page makes its calls one after the other, and the native side stamps each arrival, so the
 // gap between two arrivals is one round trip. Rounds of the two alternate to even out drift.
 #include <fmt/format.h>
+#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,10 +24,13 @@
 #include <vector>
 
 #include "framework/app_config.h"
+#include "framework/gtk/asset_scheme.h"
 #include "framework/gtk/gtk_app.h"
+#include "framework/gtk/page_scripts.h"
 #include "framework/gtk/run_gtk_app.h"
 #include "framework/gtk/web_window.h"
 #include "framework/page_api.h"
+#include "util/json.h"
 
 namespace {
 
@@ -76,17 +83,28 @@ const freshStrings = () => Array.from({{length: {}}}, (_, i) => JSON.stringify(b
     fresh = freshStrings();
     await invoke('bench_phase', {{phase: 'bare fresh read 1 MiB', round}});
     for (let i = 0; i < {}; i++) await bareRead.postMessage(fresh[i]);
+    fresh = freshStrings();
+    await invoke('bench_phase', {{phase: 'bare fetch 1 MiB', round}});
+    for (let i = 0; i < {}; i++) await fetch('bench-bare://localhost/' + i, {{method: 'POST', body: fresh[i]}});
+    fresh = freshStrings();
+    await invoke('bench_phase', {{phase: 'road fresh 1 MiB', round}});
+    for (let i = 0; i < {}; i++) await invoke('bench_echo', {{data: fresh[i]}});
     fresh = null;
     await invoke('bench_phase', {{phase: 'road 1 MiB answer', round}});
     for (let i = 0; i < {}; i++) await invoke('bench_answer');
     await invoke('bench_phase', {{phase: 'bare 1 MiB answer', round}});
     for (let i = 0; i < {}; i++) await bareAnswer.postMessage(null);
   }}
-  await invoke('bench_phase', {{phase: 'done'}});
+  for (const size of [8, 16, 24, 32, 48, 64, 128]) {{
+    const texts = Array.from({{length: 200}}, (_, i) => 'x'.repeat(size * 1024 - 24) + i);
+    await invoke('bench_phase', {{phase: 'road ' + size + ' KiB', round: 0}});
+    for (const text of texts) await invoke('bench_echo', {{data: text}});
+  }}
+  await invoke('bench_phase', {{phase: 'relay world'}});
 }})();
 </script></head><body></body></html>)",
                      page_api::global_name, big_calls, rounds, small_calls, small_calls, big_calls, big_calls,
-                     big_calls, big_calls, big_calls, big_calls, big_calls);
+                     big_calls, big_calls, big_calls, big_calls, big_calls, big_calls, big_calls);
 }
 
 struct Figures {
@@ -113,6 +131,8 @@ void report() {
   const Figures bare_read = figures(arrivals["bare read 1 MiB"]);
   const Figures bare_fresh = figures(arrivals["bare fresh 1 MiB"]);
   const Figures bare_fresh_read = figures(arrivals["bare fresh read 1 MiB"]);
+  const Figures bare_fetch = figures(arrivals["bare fetch 1 MiB"]);
+  const Figures road_fresh = figures(arrivals["road fresh 1 MiB"]);
   const Figures road_answer = figures(arrivals["road 1 MiB answer"]);
   const Figures bare_answer = figures(arrivals["bare 1 MiB answer"]);
   auto mib_per_s = [](const Figures& f) { return 1000.0 / f.median_ms; };
@@ -130,23 +150,89 @@ void report() {
               bare_fresh.median_ms, mib_per_s(bare_fresh));
   std::printf("  bare, fresh, read   %7.3f ms %8.1f   (the floor of the road)\n", bare_fresh_read.median_ms,
               mib_per_s(bare_fresh_read));
+  std::printf("  bare fetch, read    %7.3f ms %8.1f   (a fresh string posted as a request body)\n",
+              bare_fetch.median_ms, mib_per_s(bare_fetch));
+  std::printf("  command road, fresh %7.3f ms %8.1f\n", road_fresh.median_ms, mib_per_s(road_fresh));
+  std::printf("  relay, one message  %7.3f ms   (fresh call texts from the relay's world, both roads)\n",
+              figures(arrivals["one message 1 MiB"]).median_ms);
+  std::printf("  relay, two halves   %7.3f ms\n", figures(arrivals["two halves 1 MiB"]).median_ms);
   std::printf("1 MiB string answer     median    MiB/s\n");
   std::printf("  command road        %7.3f ms %8.1f\n", road_answer.median_ms, mib_per_s(road_answer));
   std::printf("  bare script message %7.3f ms %8.1f\n", bare_answer.median_ms, mib_per_s(bare_answer));
+  std::printf("argument size sweep (command road, fresh strings)   median\n");
+  for (int size : {8, 16, 24, 32, 48, 64, 128}) {
+    std::printf("  %4d KiB                                        %7.3f ms\n", size,
+                figures(arrivals[fmt::format("road {} KiB", size)]).median_ms);
+  }
   const double latency_ratio = road.median_ms / bare.median_ms;
-  const double throughput_ratio = mib_per_s(bare_big) / mib_per_s(road_big);
+  const double bare_ratio = road_big.median_ms / bare_big.median_ms;
+  const double fresh_ratio = road_big.median_ms / bare_fresh.median_ms;
+  const double answer_ratio = road_answer.median_ms / bare_answer.median_ms;
+  auto goal = [](double ratio, double within) { return ratio <= within ? "met" : "missed"; };
   std::printf("no-op latency: road/bare = %.2fx (goal within 1.5x: %s)\n", latency_ratio,
-              latency_ratio <= 1.5 ? "met" : "missed");
-  std::printf("1 MiB throughput: bare/road = %.2fx (goal within 2x: %s)\n", throughput_ratio,
-              throughput_ratio <= 2.0 ? "met" : "missed");
-  std::printf("  against the fresh-string echo %.2fx, against its floor %.2fx\n",
-              mib_per_s(bare_fresh) / mib_per_s(road_big), mib_per_s(bare_fresh_read) / mib_per_s(road_big));
+              goal(latency_ratio, 1.5));
+  std::printf("1 MiB argument: road/bare = %.2fx (goal within 2x: %s)\n", bare_ratio, goal(bare_ratio, 2.0));
+  std::printf(
+      "1 MiB argument: road/bare fresh = %.2fx (goal within 1.5x: %s); bare fetch/bare fresh = %.2fx\n",
+      fresh_ratio, goal(fresh_ratio, 1.5), bare_fetch.median_ms / bare_fresh.median_ms);
+  std::printf("  against the floor of one script message %.2fx\n",
+              road_big.median_ms / bare_fresh_read.median_ms);
+  std::printf("1 MiB answer: road/bare = %.2fx (goal within 1.3x: %s)\n", answer_ratio,
+              goal(answer_ratio, 1.3));
   std::fflush(stdout);
 }
 
 const std::string& big_answer() {
   static const std::string text(1 << 20, 'y');
   return text;
+}
+
+// The two roads of a 1 MiB argument side by side, driven from the relay's own world as the relay
+// drives them: the whole call text in one script message, or the header by script message and
+// the arguments' text as a request body.
+std::string relay_world_script() {
+  return fmt::format(R"((async () => {{
+  const port = window.webkit.messageHandlers[{}];
+  const KEY = {}, CALLS = {};
+  const big = 'x'.repeat(1 << 20);
+  const fresh = () => Array.from({{length: {}}}, (_, i) => JSON.stringify({{data: big + i}}));
+  let id = 1000000;
+  const text = (name, body) => '[' + (id++) + ',' + KEY + ',' + JSON.stringify(name) + ',' + body + ']';
+  const one = (name, body) => port.postMessage({{m: text(name, body), o: self.origin, t: true}});
+  const token = () => {{
+    let t = '';
+    for (const b of crypto.getRandomValues(new Uint8Array(16))) t += (b < 16 ? '0' : '') + b.toString(16);
+    return t;
+  }};
+  const halves = (name, body) => {{
+    const d = text(name, body), cut = d.indexOf(',', d.indexOf(',', d.indexOf(',') + 1) + 1);
+    const args = d.slice(cut + 1, -1), b = token();
+    const sent = port.postMessage({{m: d.slice(0, cut) + ']', o: self.origin, t: true, b, n: args.length}});
+    fetch(CALLS + b, {{method: 'POST', body: args}}).catch(() => {{}});
+    return sent;
+  }};
+  for (let round = 0; round < {}; round++) {{
+    let texts = fresh();
+    await one('bench_phase', JSON.stringify({{phase: 'one message 1 MiB', round}}));
+    for (const body of texts) await one('bench_echo', body);
+    texts = fresh();
+    await one('bench_phase', JSON.stringify({{phase: 'two halves 1 MiB', round}}));
+    for (const body of texts) await halves('bench_echo', body);
+  }}
+  await one('bench_phase', JSON.stringify({{phase: 'done'}}));
+}})();)",
+                     to_json_text(Json(gtk::relay_handler)),
+                     to_json_text(Json(to_json_text(Json(gtk::invoke_key())))),
+                     to_json_text(Json(gtk::calls_url)), big_calls, rounds);
+}
+
+void start_relay_world_phases(CommandCall& call) {
+  auto window = call.window();
+  if (!window) return;
+  auto& web = static_cast<gtk::WebWindow&>(**window);
+  const std::string script = relay_world_script();
+  webkit_web_view_evaluate_javascript(web.web_view(), script.c_str(), static_cast<gssize>(script.size()),
+                                      gtk::relay_world, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool handle(CommandCall& call) {
@@ -165,6 +251,7 @@ bool handle(CommandCall& call) {
     run().phase = body.value("phase", "");
     run().round = body.value("round", 0);
     call.resolve(nullptr);
+    if (run().phase == "relay world") start_relay_world_phases(call);
     if (run().phase == "done") {
       report();
       call.app()->exit(0);
@@ -198,7 +285,30 @@ gboolean bare_answer(WebKitUserContentManager*, JSCValue* message, WebKitScriptM
   return TRUE;
 }
 
+// The bare request-body road: reads the whole body of a POST and answers it empty at once.
+void bare_fetch(WebKitURISchemeRequest* request, gpointer) {
+  run().stamp();
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  std::string text(4 << 20, '\0');
+  gsize read = 0;
+  if (body) g_input_stream_read_all(body, text.data(), text.size(), &read, nullptr, nullptr);
+  if (body) g_object_unref(body);
+  GInputStream* empty = g_memory_input_stream_new();
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(empty, 0);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(empty);
+}
+
 Status setup(const AppHandle& app) {
+  auto& gtk_app = static_cast<gtk::GtkApp&>(*app);
+  webkit_web_context_register_uri_scheme(gtk_app.web_context(), "bench-bare", bare_fetch, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(gtk_app.web_context());
+  webkit_security_manager_register_uri_scheme_as_secure(security, "bench-bare");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "bench-bare");
   WindowSettings settings;
   settings.label = "bench";
   settings.page = WindowPage::external("about:blank");

@@ -26,7 +26,7 @@ using namespace orvik::framework;
 constexpr int chunk_count = 64;
 constexpr int chunk_bytes = 1 << 20;
 constexpr int rounds = 3;
-constexpr double goal_share = 0.5;
+constexpr double goal_share = 0.8;
 
 std::string bench_page() {
   return fmt::format(R"(<!doctype html><html><head><script>

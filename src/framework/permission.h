@@ -11,7 +11,9 @@ namespace orvik::framework {
 
 // Stamped on every call by the isolated-world relay, never taken from the page.
 struct CallOrigin {
-  std::string origin;        // the calling frame's location.origin, e.g. "https://host:8443"
+  // The calling document's origin (self.origin), e.g. "https://host:8443"; "null" for sandboxed
+  // content, the parent's for srcdoc and about:blank frames.
+  std::string origin;
   bool local = false;        // the frame shows the framework's embedded assets
   bool top_frame = true;     // the frame is the window's top-level document
   std::string window_label;  // the label of the window that holds the frame

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "framework/app_config.h"
+#include "framework/gtk/page_scripts.h"
 #include "framework/gtk/run_gtk_app.h"
 #include "framework/page_api.h"
 #include "test_assets.h"
@@ -98,8 +99,58 @@ bool eventually(std::function<bool()> condition, std::chrono::seconds within) {
   return false;
 }
 
+framework::WindowHandle open_hidden_window(const std::string& label, const std::string& url,
+                                           const std::string& init_script) {
+  framework::WindowSettings settings;
+  settings.label = label;
+  settings.page = framework::WindowPage::external(url);
+  settings.visible = false;
+  settings.init_script = init_script;
+  auto window = app()->build_window(settings);
+  EXPECT_TRUE(window) << (window ? "" : window.error());
+  return window ? *window : nullptr;
+}
+
 framework::gtk::WebWindow& web_window(const framework::WindowHandle& window) {
   return static_cast<framework::gtk::WebWindow&>(*window);
+}
+
+std::shared_ptr<std::string> run_async(const framework::WindowHandle& window, const std::string& body,
+                                       const char* world) {
+  auto outcome = std::make_shared<std::string>();
+  on_main<bool>([&] {
+    auto settle = [](GObject* view, GAsyncResult* result, gpointer data) {
+      std::unique_ptr<std::shared_ptr<std::string>> out(static_cast<std::shared_ptr<std::string>*>(data));
+      JSCValue* value =
+          webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+      **out =
+          value ? std::unique_ptr<char, decltype(&g_free)>(jsc_value_to_string(value), g_free).get() : "none";
+      if (value) g_object_unref(value);
+    };
+    webkit_web_view_call_async_javascript_function(web_window(window).web_view(), body.c_str(), -1, nullptr,
+                                                   world, nullptr, nullptr, settle,
+                                                   new std::shared_ptr<std::string>(outcome));
+    return true;
+  });
+  return outcome;
+}
+
+std::string settled(const std::shared_ptr<std::string>& outcome, std::chrono::seconds within) {
+  eventually([&] { return !outcome->empty(); }, within);
+  return on_main<std::string>([&] { return *outcome; });
+}
+
+std::shared_ptr<std::string> start_from_relay_world(const framework::WindowHandle& window,
+                                                    const std::string& message) {
+  const std::string body =
+      std::string("try { const v = await window.webkit.messageHandlers.") + framework::gtk::relay_handler +
+      ".postMessage(" + message + "); return v[0] === '" + framework::gtk::error_mark +
+      "' ? 'error:' + JSON.parse(v.slice(1)) : 'ok:' + v; } catch (e) { return 'engine:' + e.message; }";
+  return run_async(window, body, framework::gtk::relay_world);
+}
+
+std::string post_from_relay_world(const framework::WindowHandle& window, const std::string& message) {
+  return settled(start_from_relay_world(window, message));
 }
 
 std::string page_prelude() {

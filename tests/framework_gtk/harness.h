@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,8 +47,28 @@ T on_main(std::function<T()> fn) {
 // Polls `condition` on the main thread until it holds or `within` passes; whether it held.
 bool eventually(std::function<bool()> condition, std::chrono::seconds within = std::chrono::seconds(15));
 
+// A hidden window on `url` with the initialization script `init_script`.
+framework::WindowHandle open_hidden_window(const std::string& label, const std::string& url,
+                                           const std::string& init_script = "");
+
 // The real window behind a handle.
 framework::gtk::WebWindow& web_window(const framework::WindowHandle& window);
+
+// Runs the body of an async script function in the top document of `window`, in `world` (nullptr:
+// the page's own); the outcome (its value as text, or "none") is filled in once it settles. The
+// outcome is written and must be read on the main thread (see settled).
+std::shared_ptr<std::string> run_async(const framework::WindowHandle& window, const std::string& body,
+                                       const char* world = nullptr);
+// The outcome of run_async once it settled (empty when it did not within `within`).
+std::string settled(const std::shared_ptr<std::string>& outcome,
+                    std::chrono::seconds within = std::chrono::seconds(30));
+
+// Posts `message` (a script expression) from the relay's own world straight to the native
+// handler, as only the relay can; the outcome is "ok:<answer>" or "error:<text>" ("engine:<text>"
+// when the engine itself refused it).
+std::shared_ptr<std::string> start_from_relay_world(const framework::WindowHandle& window,
+                                                    const std::string& message);
+std::string post_from_relay_world(const framework::WindowHandle& window, const std::string& message);
 
 // A page script prelude: report(key, value) and invoke(cmd, args) through the page API.
 std::string page_prelude();

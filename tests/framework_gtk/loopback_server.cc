@@ -35,19 +35,20 @@ LoopbackServer::~LoopbackServer() {
 
 std::string LoopbackServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-void LoopbackServer::serve(const std::string& path, const std::string& mime, const std::string& body) {
+void LoopbackServer::serve(const std::string& path, const std::string& mime, const std::string& body,
+                           const std::string& headers) {
   std::lock_guard lock(mutex_);
-  routes_[path] = Route{false, mime, body, {}};
+  routes_[path] = Route{false, mime, body, {}, headers};
 }
 
 void LoopbackServer::hang(const std::string& path) {
   std::lock_guard lock(mutex_);
-  routes_[path] = Route{true, {}, {}, {}};
+  routes_[path] = Route{true, {}, {}, {}, {}};
 }
 
 void LoopbackServer::redirect(const std::string& path, const std::string& location) {
   std::lock_guard lock(mutex_);
-  routes_[path] = Route{false, "text/plain", "", location};
+  routes_[path] = Route{false, "text/plain", "", location, {}};
 }
 
 void LoopbackServer::accept_loop() {
@@ -73,7 +74,7 @@ void LoopbackServer::answer(int client) {
     auto end = request.find_first_of(" ?", start + 1);
     path = request.substr(start + 1, end - start - 1);
   }
-  Route route{false, "text/plain", "not found", {}};
+  Route route{false, "text/plain", "not found", {}, {}};
   int status = 404;
   {
     std::unique_lock lock(mutex_);
@@ -90,7 +91,7 @@ void LoopbackServer::answer(int client) {
   static const std::map<int, std::string> reasons = {{200, "OK"}, {302, "Found"}, {404, "Not Found"}};
   std::string response = "HTTP/1.1 " + std::to_string(status) + " " + reasons.at(status) +
                          (route.location.empty() ? "" : "\r\nLocation: " + route.location) +
-                         "\r\nContent-Type: " + route.mime +
+                         "\r\nContent-Type: " + route.mime + route.headers +
                          "\r\nContent-Length: " + std::to_string(route.body.size()) +
                          "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + route.body;
   for (size_t sent = 0; sent < response.size();) {

@@ -19,7 +19,9 @@ class LoopbackServer {
 
   // "http://127.0.0.1:<port>"
   std::string origin() const;
-  void serve(const std::string& path, const std::string& mime, const std::string& body);
+  // `headers` are extra header lines, each starting with "\r\n".
+  void serve(const std::string& path, const std::string& mime, const std::string& body,
+             const std::string& headers = "");
   // Requests for `path` get no answer until the server ends.
   void hang(const std::string& path);
   // Requests for `path` are redirected (302) to `location`.
@@ -30,6 +32,7 @@ class LoopbackServer {
     bool hangs = false;
     std::string mime, body;
     std::string location;  // a redirect's target
+    std::string headers;
   };
   void accept_loop();
   void answer(int client);

@@ -13,21 +13,10 @@
 namespace orvik::test {
 namespace {
 
+using namespace std::string_literals;
 using framework::WindowHandle;
 using framework::WindowPage;
 using framework::WindowSettings;
-
-WindowHandle open_window(const std::string& label, const std::string& url,
-                         const std::string& init_script = "") {
-  WindowSettings settings;
-  settings.label = label;
-  settings.page = WindowPage::external(url);
-  settings.visible = false;
-  settings.init_script = init_script;
-  auto window = app()->build_window(settings);
-  EXPECT_TRUE(window) << (window ? "" : window.error());
-  return window ? *window : nullptr;
-}
 
 std::string repeated(const std::string& text, int times) {
   std::string out;
@@ -46,6 +35,9 @@ TEST(PageCalls, AnswersResolveAndErrorsRejectWithTheExactText) {
       {"invoke('echo', {value: 'ünï \"quoted\"'})", {{"ok", "ünï \"quoted\""}}},
       {"invoke('fail', {error: 'disk \"C\" is full: ünï'})", {{"error", "disk \"C\" is full: ünï"}}},
       {"invoke('no_such_command')", {{"error", "Command no_such_command not found"}}},
+      // Error texts and command names keep a NUL and every character after it.
+      {"invoke('fail', {error: 'cut\\u0000 here: ünï \\ud83d\\ude00'})", {{"error", "cut\0 here: ünï 😀"s}}},
+      {"invoke('no_such\\u0000ü')", {{"error", "Command no_such\0ü not found"s}}},
       {"invoke('echo', {value: 1n})", {{"error", "cannot encode the arguments of echo: "}}, true},
       // Megabytes of text with escapes, two- and four-byte characters and a lone surrogate.
       {"invoke('echo', {value: 'a\\\\\"\\n\\u00fc\\ud83d\\ude00'.repeat(1 << 18) + '\\ud800'})",
@@ -62,7 +54,7 @@ TEST(PageCalls, AnswersResolveAndErrorsRejectWithTheExactText) {
   }
   report('answers', out);
 })();)js"));
-  auto window = open_window("calls", server.origin() + "/calls.html");
+  auto window = open_hidden_window("calls", server.origin() + "/calls.html");
   auto answers = wait_report("answers");
   ASSERT_TRUE(answers);
   ASSERT_EQ(answers->size(), std::size(cases));
@@ -78,35 +70,10 @@ TEST(PageCalls, AnswersResolveAndErrorsRejectWithTheExactText) {
   window->close();
 }
 
-// Posts the message `message` (a script expression) from the relay's own world straight to the
-// native handler, as only the relay can, and gives "ok:<answer>" or "error:<text>".
-std::string post_from_relay_world(const WindowHandle& window, const std::string& message) {
-  auto outcome = std::make_shared<std::string>();
-  const std::string body = std::string("try { return 'ok:' + await window.webkit.messageHandlers.") +
-                           framework::gtk::relay_handler + ".postMessage(" + message +
-                           "); } catch (e) { return 'error:' + e.message; }";
-  on_main<bool>([&] {
-    auto settled = [](GObject* view, GAsyncResult* result, gpointer data) {
-      std::unique_ptr<std::shared_ptr<std::string>> out(static_cast<std::shared_ptr<std::string>*>(data));
-      JSCValue* value =
-          webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
-      **out =
-          value ? std::unique_ptr<char, decltype(&g_free)>(jsc_value_to_string(value), g_free).get() : "none";
-      if (value) g_object_unref(value);
-    };
-    webkit_web_view_call_async_javascript_function(web_window(window).web_view(), body.c_str(), -1, nullptr,
-                                                   framework::gtk::relay_world, nullptr, nullptr, settled,
-                                                   new std::shared_ptr<std::string>(outcome));
-    return true;
-  });
-  eventually([&] { return !outcome->empty(); });
-  return on_main<std::string>([&] { return *outcome; });
-}
-
 TEST(PageCalls, TheNativeEndChecksTheKeyAndTheShapeOfEveryCall) {
   LoopbackServer server;
   server.serve("/blank.html", "text/html", page_with_script("report('blank-ready', true);"));
-  auto window = open_window("relay-world", server.origin() + "/blank.html");
+  auto window = open_hidden_window("relay-world", server.origin() + "/blank.html");
   ASSERT_EQ(wait_report("blank-ready"), Json(true));
   const std::string key = to_json_text(Json(framework::gtk::invoke_key()));
   // The relay's message: {m: "[id, key, command, args]", o: origin, t: is the top frame}.
@@ -143,7 +110,7 @@ report('frame', {origin: location.origin, init: window.initRan === true,
   top.serve("/top.html", "text/html",
             page_with_script("report('top', {init: window.initRan === true});",
                              "<iframe src=\"" + other.origin() + "/frame.html\"></iframe>"));
-  auto window = open_window("frames", top.origin() + "/top.html", "window.initRan = true;");
+  auto window = open_hidden_window("frames", top.origin() + "/top.html", "window.initRan = true;");
   auto frame = wait_report("frame");
   auto top_report = wait_report("top");
   ASSERT_TRUE(frame && top_report);
@@ -166,7 +133,7 @@ report('frame', {origin: location.origin, init: window.initRan === true,
 }
 
 TEST(PageCalls, AnHtmlStringPageHasTheOpaqueOriginAndIsRefused) {
-  auto window = open_window("html-string", "about:blank");
+  auto window = open_hidden_window("html-string", "about:blank");
   const int echoes_before = handled("echo");
   ASSERT_TRUE(window->load_html(
       page_with_script("invoke('echo', {value: 1}).then(() => { document.title = 'answered'; },"
@@ -192,8 +159,8 @@ TEST(PageCalls, AnEventReachesTheListenersOfEveryWindow) {
 const who = new URLSearchParams(location.search).get('w');
 api.event.listen('ping', (e) => report('got-' + who, {event: e.event, payload: e.payload}))
   .then(() => report('listening-' + who, true), (e) => report('listening-' + who, String(e)));)js"));
-  auto one = open_window("events-one", server.origin() + "/listen.html?w=one");
-  auto two = open_window("events-two", server.origin() + "/listen.html?w=two");
+  auto one = open_hidden_window("events-one", server.origin() + "/listen.html?w=one");
+  auto two = open_hidden_window("events-two", server.origin() + "/listen.html?w=two");
   ASSERT_EQ(wait_report("listening-one"), Json(true));
   ASSERT_EQ(wait_report("listening-two"), Json(true));
   ASSERT_TRUE(app()->emit("ping", Json{{"n", 7}, {"text", "ünï"}}));

@@ -143,9 +143,11 @@ TEST(Windows, ClearingBrowsingDataRemovesCookiesAndLocalStorage) {
   LoopbackServer server;
   server.serve("/visit.html", "text/html", page_with_script(R"js(
 const visit = new URLSearchParams(location.search).get('v');
-report('visit-' + visit, {stored: localStorage.getItem('k'), cookie: document.cookie});
+const left = {stored: localStorage.getItem('k'), cookie: document.cookie};
 localStorage.setItem('k', 'v' + visit);
-document.cookie = 'c=' + visit + '; max-age=3600; path=/';)js"));
+document.cookie = 'c=' + visit + '; max-age=3600; path=/';
+// Reported once this visit's data is written, so the test clears after it.
+report('visit-' + visit, left);)js"));
   WindowSettings settings;
   settings.label = "browsing-data";
   settings.page = WindowPage::external(server.origin() + "/visit.html?v=1");

@@ -29,37 +29,53 @@ Answer look_up(AssetTable assets, WebKitURISchemeRequest* request) {
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
-  auto* assets = static_cast<AssetTable*>(data);
-  Answer answer = look_up(*assets, request);
-  auto* body = new std::string(std::move(answer.body));
-  const auto size = static_cast<gint64>(body->size());
+  Answer answer = look_up(*static_cast<AssetTable*>(data), request);
+  respond(request, answer.status, answer.reason, answer.mime, std::move(answer.body));
+}
+
+void take_call(WebKitURISchemeRequest* request, gpointer data) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::string token = path ? path : "";
+  if (!token.empty() && token.front() == '/') token.erase(0, 1);
+  (*static_cast<CallsRoute*>(data))(request, token);
+}
+
+}  // namespace
+
+void respond(WebKitURISchemeRequest* request, int status, const char* reason, const std::string& mime,
+             std::string body, bool any_origin) {
+  auto* kept = new std::string(std::move(body));
+  const auto size = static_cast<gint64>(kept->size());
   GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+      kept->data(), kept->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, kept);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  webkit_uri_scheme_response_set_status(response, answer.status, answer.reason);
-  webkit_uri_scheme_response_set_content_type(response, answer.mime.c_str());
+  webkit_uri_scheme_response_set_status(response, status, reason);
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   // set_content_type alone does not show in response.headers; page code may read it there.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", answer.mime.c_str());
+  soup_message_headers_append(headers, "Content-Type", mime.c_str());
+  if (any_origin) soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
 }
 
-}  // namespace
-
 std::string asset_url(const std::string& key) { return std::string(asset_origin) + "/" + key; }
 
-void register_asset_scheme(WebKitWebContext* context, AssetTable assets) {
+void register_asset_scheme(WebKitWebContext* context, AssetTable assets, CallsRoute calls) {
   webkit_web_context_register_uri_scheme(context, asset_scheme, serve, new AssetTable(assets),
                                          [](gpointer p) { delete static_cast<AssetTable*>(p); });
+  webkit_web_context_register_uri_scheme(context, calls_scheme, take_call, new CallsRoute(std::move(calls)),
+                                         [](gpointer p) { delete static_cast<CallsRoute*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, asset_scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, asset_scheme);
   webkit_security_manager_register_uri_scheme_as_display_isolated(security, asset_scheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, calls_scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, calls_scheme);
 }
 
 }  // namespace orvik::framework::gtk

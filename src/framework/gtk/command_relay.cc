@@ -8,6 +8,7 @@
 #include "framework/args.h"
 #include "framework/command.h"
 #include "framework/gtk/asset_scheme.h"
+#include "framework/gtk/call_bodies.h"
 #include "framework/gtk/gtk_app.h"
 #include "framework/gtk/json_reader.h"
 #include "framework/gtk/json_writer.h"
@@ -20,12 +21,15 @@
 namespace orvik::framework::gtk {
 namespace {
 
-// What the relay posts: {m: "[id, key, command, args]", o: origin, t: is the top frame}.
+// What the relay posts: {m: "[id, key, command, args]", o: origin, t: is the top frame}; for a
+// large call m is "[id, key, command]" and b is the one-time token of its body, the arguments'
+// text of n UTF-16 code units.
 struct Envelope {
   std::string key;
   std::string command;
   Json args;
   CallOrigin origin;
+  std::optional<std::pair<std::string, std::size_t>> body;  // token, length
 };
 
 // The property `name` of `object` as UTF-8 text, or none when it is not a string.
@@ -35,6 +39,20 @@ std::optional<std::unique_ptr<char, decltype(&g_free)>> string_property(JSCValue
   if (jsc_value_is_string(value)) text.emplace(jsc_value_to_string(value), g_free);
   g_object_unref(value);
   return text;
+}
+
+// The body's token and length, when the message announces one; an error when it is malformed.
+Result<std::optional<std::pair<std::string, std::size_t>>> read_body_half(JSCValue* message) {
+  auto token = string_property(message, "b");
+  if (!token) return std::nullopt;
+  JSCValue* length = jsc_value_object_get_property(message, "n");
+  const double n = jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
+  g_object_unref(length);
+  const std::string_view text = token->get();
+  const bool hex = text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+  if (!hex || !(n >= 0 && n <= 1e15) || n != static_cast<double>(static_cast<std::size_t>(n)))
+    return fail(std::string("malformed command call"));
+  return std::pair(std::string(text), static_cast<std::size_t>(n));
 }
 
 Result<Envelope> read_envelope(JSCValue* message, const std::string& window_label) {
@@ -49,6 +67,9 @@ Result<Envelope> read_envelope(JSCValue* message, const std::string& window_labe
   g_object_unref(top);
   envelope.origin.local = envelope.origin.origin == asset_origin;
   envelope.origin.window_label = window_label;
+  auto body = read_body_half(message);
+  if (!body) return fail(body.error());
+  envelope.body = std::move(*body);
 
   auto text = string_property(message, "m");
   if (!text) return fail(malformed);
@@ -56,24 +77,27 @@ Result<Envelope> read_envelope(JSCValue* message, const std::string& window_labe
   text->reset();
   if (!read) return fail(malformed);
   Json& parts = *read;
-  if (!parts.is_array() || parts.size() != 4 || !parts[1].is_string() || !parts[2].is_string())
+  if (!parts.is_array() || parts.size() != (envelope.body ? 3u : 4u) || !parts[1].is_string() ||
+      !parts[2].is_string())
     return fail(malformed);
   envelope.key = parts[1].get_ref<const std::string&>();
   envelope.command = parts[2].get_ref<const std::string&>();
-  envelope.args = std::move(parts[3]);
+  if (!envelope.body) envelope.args = std::move(parts[3]);
   return envelope;
 }
 
+// Every answer crosses as one string the relay hands on to the page unparsed: the JSON text of
+// the value, or the error mark and the JSON text of the error's text. The engine's own error
+// reply takes a C string and would cut the text at a NUL.
 void send(WebKitScriptMessageReply* reply, JSCContext* context, const Result<Json>& answer) {
-  if (answer) {
-    // The relay hands JSON text on to the page unparsed, so the value crosses as one string.
-    const std::string text = write_json(*answer);
-    JSCValue* value = jsc_value_new_string(context, text.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  } else {
-    webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
-  }
+  const std::string text = answer ? write_json(*answer) : error_mark + write_json(Json(answer.error()));
+  JSCValue* value = jsc_value_new_string(context, text.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+void refuse(WebKitScriptMessageReply* reply, JSCValue* message, std::string error) {
+  send(reply, jsc_value_get_context(message), fail(std::move(error)));
 }
 
 // A Responder that answers on the main thread, whichever thread answers it.
@@ -148,32 +172,75 @@ OwnCommand find_own(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+void dispatch(WebWindow& window, Envelope& envelope, const Responder& responder) {
+  GtkApp& app = window.app();
+  CommandCall call(envelope.command, std::move(envelope.args), app.window_of(&window), app.shared_from_this(),
+                   envelope.origin, responder);
+  if (OwnCommand own = find_own(envelope.command)) {
+    own(window, envelope.origin, call);
+  } else if (!app.config().handler || !app.config().handler(call)) {
+    responder.reject(command_not_found(envelope.command));
+  }
+}
+
+std::string body_fault_text(BodyFault fault, const std::string& command) {
+  switch (fault) {
+    case BodyFault::late:
+      return "the arguments of " + command + " did not arrive in time";
+    case BodyFault::foreign:
+      return "the arguments of " + command + " came from another origin";
+    case BodyFault::broken:
+      break;
+  }
+  return "the arguments of " + command + " did not arrive whole";
+}
+
+// A large call waits for its body; the window's bodies hold it until the body joins or fails.
+void await_body(WebWindow& window, Envelope envelope, const Responder& responder) {
+  auto [token, length] = *envelope.body;
+  const std::string origin = envelope.origin.origin;
+  auto join = [&window, envelope = std::move(envelope),
+               responder](std::expected<std::string, BodyFault> body) mutable {
+    if (!body) return responder.reject(body_fault_text(body.error(), envelope.command));
+    std::optional<Json> args = read_json(*body);
+    body->clear();
+    if (!args) return responder.reject("malformed command call");
+    envelope.args = std::move(*args);
+    dispatch(window, envelope, responder);
+  };
+  if (auto expected = window.call_bodies().expect(token, origin, length, std::move(join)); !expected)
+    responder.reject(expected.error());
+}
+
+}  // namespace
+
 gboolean receive_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                       gpointer data) {
   auto& window = *static_cast<WebWindow*>(data);
   GtkApp& app = window.app();
   auto envelope = read_envelope(message, window.label());
   if (!envelope) {
-    webkit_script_message_reply_return_error_message(reply, envelope.error().c_str());
+    refuse(reply, message, envelope.error());
     return TRUE;
   }
-  if (envelope->key != invoke_key()) {
-    webkit_script_message_reply_return_error_message(reply, invalid_invoke_key);
+  // A refused call's body is never read.
+  auto refuse_call = [&](std::string error) {
+    if (envelope->body) window.call_bodies().forget(envelope->body->first);
+    refuse(reply, message, std::move(error));
     return TRUE;
-  }
+  };
+  if (envelope->key != invoke_key()) return refuse_call(invalid_invoke_key);
   if (const auto& permission = app.config().permission) {
-    if (auto allowed = permission(envelope->origin, envelope->command); !allowed) {
-      webkit_script_message_reply_return_error_message(reply, allowed.error().c_str());
-      return TRUE;
-    }
+    if (auto allowed = permission(envelope->origin, envelope->command); !allowed)
+      return refuse_call(allowed.error());
   }
   Responder responder = responder_for(app.main_thread(), reply, jsc_value_get_context(message));
-  CommandCall call(envelope->command, std::move(envelope->args), app.window_of(&window),
-                   app.shared_from_this(), envelope->origin, responder);
-  if (OwnCommand own = find_own(envelope->command)) {
-    own(window, envelope->origin, call);
-  } else if (!app.config().handler || !app.config().handler(call)) {
-    responder.reject(command_not_found(envelope->command));
+  if (envelope->body) {
+    await_body(window, std::move(*envelope), responder);
+  } else {
+    dispatch(window, *envelope, responder);
   }
   return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/gtk/asset_scheme.h"
 #include "framework/gtk/web_context.h"
 #include "framework/gtk/web_window.h"
 #include "util/fatal.h"
@@ -26,7 +27,13 @@ GdkPixbuf* make_icon(const Icon& icon) {
 
 GtkApp::GtkApp(AppConfig config) : config_(std::move(config)) {
   loop_ = g_main_loop_new(nullptr, FALSE);
-  context_ = make_web_context(config_);
+  context_ = make_web_context(config_, [this](WebKitURISchemeRequest* request, const std::string& token) {
+    if (auto window = window_of_view(webkit_uri_scheme_request_get_web_view(request))) {
+      window->call_bodies().receive(request, token);
+    } else {
+      respond(request, 403, "Forbidden", "text/plain", "", true);
+    }
+  });
   icon_ = make_icon(config_.default_icon);
   if (icon_) gtk_window_set_default_icon(icon_);
 }
@@ -77,6 +84,14 @@ std::shared_ptr<WebWindow> GtkApp::window_of(const WebWindow* window) {
   std::lock_guard lock(mutex_);
   for (const auto& w : windows_) {
     if (w.get() == window) return w;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<WebWindow> GtkApp::window_of_view(WebKitWebView* view) {
+  std::lock_guard lock(mutex_);
+  for (const auto& w : windows_) {
+    if (view != nullptr && !w->closed() && w->web_view() == view) return w;
   }
   return nullptr;
 }

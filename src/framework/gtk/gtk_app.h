@@ -40,6 +40,8 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   GdkPixbuf* icon() const { return icon_; }
   // The window that holds a web view's calls; nullptr once closed. Main thread.
   std::shared_ptr<WebWindow> window_of(const WebWindow* window);
+  // The open window that shows `view`; nullptr when none does. Main thread.
+  std::shared_ptr<WebWindow> window_of_view(WebKitWebView* view);
   // Drops a destroyed window from the registry; the app ends with the last one. Main thread.
   void forget_window(const WebWindow* window);
 

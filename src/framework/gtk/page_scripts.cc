@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "framework/gtk/asset_scheme.h"
 #include "framework/page_api.h"
 #include "util/json.h"
 
@@ -27,15 +28,30 @@ const std::string& channel_token() {
 std::string literal(std::string_view text) { return to_json_text(Json(std::string(text))); }
 
 // Placeholders: {key}, {request}, {reply}, {event}, {global}, {internals}, {listen}, {unlisten}.
+//
+// Page scripts run after this one and may replace any built-in (Function.prototype.call,
+// Map.prototype.get, JSON.stringify, a getter on Object.prototype, ...). Whatever this script
+// uses while the key or the event names are in reach is therefore taken here, at the start, and
+// called only through bound functions, so a replaced built-in never sees them. The option bags
+// handed to the engine have no prototype, so an accessor on Object.prototype is never asked.
 constexpr char page_api_template[] = R"js((() => {
   "use strict";
   if (Object.getOwnPropertyDescriptor(window, {internals})) return;
-  const KEY = JSON.stringify({key}), REQUEST = {request}, REPLY = {reply}, EVENT = {event};
-  const doc = document;
-  const dispatch = EventTarget.prototype.dispatchEvent;
-  const on = EventTarget.prototype.addEventListener;
-  const Custom = CustomEvent, P = Promise, parse = JSON.parse, stringify = JSON.stringify;
-  const own = Object.prototype.hasOwnProperty;
+  const call = Function.prototype.call, bind = Function.prototype.bind;
+  const method = (f) => bind.call(call, f);
+  const apply = Reflect.apply, define = Reflect.defineProperty, freeze = Object.freeze;
+  const stringify = JSON.stringify, parse = JSON.parse;
+  const KEY = stringify({key}), REQUEST = {request}, REPLY = {reply}, EVENT = {event};
+  const doc = document, Custom = CustomEvent, P = Promise;
+  const dispatch = method(EventTarget.prototype.dispatchEvent);
+  const on = method(EventTarget.prototype.addEventListener);
+  const detailOf = method(Reflect.getOwnPropertyDescriptor(CustomEvent.prototype, "detail").get);
+  const hasOwn = method(Object.prototype.hasOwnProperty);
+  const then = method(P.prototype.then);
+  const rejected = bind.call(P.reject, P);
+  const later = setTimeout;
+  const mapGet = method(Map.prototype.get), mapSet = method(Map.prototype.set);
+  const mapDelete = method(Map.prototype.delete);
   const pending = new Map();
   const listeners = new Map();
   let nextCall = 1, nextListener = 1;
@@ -46,77 +62,110 @@ constexpr char page_api_template[] = R"js((() => {
     try {
       body = args === undefined ? "{}" : stringify(args);
     } catch (e) {
-      return P.reject("cannot encode the arguments of " + name + ": " + (e && e.message));
+      return rejected("cannot encode the arguments of " + name + ": " + (e && e.message));
     }
-    if (typeof body !== "string") return P.reject("cannot encode the arguments of " + name);
+    if (typeof body !== "string") return rejected("cannot encode the arguments of " + name);
     const id = nextCall++;
     return new P((resolve, reject) => {
-      pending.set(id, [resolve, reject]);
-      dispatch.call(doc, new Custom(REQUEST, {detail: "[" + id + "," + KEY + "," + stringify(name) + "," + body + "]"}));
+      mapSet(pending, id, {__proto__: null, resolve, reject});
+      const detail = "[" + id + "," + KEY + "," + stringify(name) + "," + body + "]";
+      dispatch(doc, new Custom(REQUEST, {__proto__: null, detail}));
     });
   }
 
-  on.call(doc, REPLY, (e) => {
-    const d = e.detail;
+  on(doc, REPLY, (e) => {
+    const d = detailOf(e);
     if (typeof d !== "string") return;
     let r;
     try { r = parse(d); } catch (_) { return; }
-    const p = pending.get(r.id);
+    const p = mapGet(pending, r.id);
     if (!p) return;
-    pending.delete(r.id);
-    if (own.call(r, "error")) p[1](r.error); else p[0](r.ok);
+    mapDelete(pending, r.id);
+    if (hasOwn(r, "error")) p.reject(r.error); else p.resolve(r.ok);
   });
 
-  on.call(doc, EVENT, (e) => {
-    const d = e.detail;
+  on(doc, EVENT, (e) => {
+    const d = detailOf(e);
     if (typeof d !== "string") return;
     let m;
     try { m = parse(d); } catch (_) { return; }
-    for (const id of m.ids) {
-      const l = listeners.get(id);
+    const ids = m.ids;
+    for (let i = 0; i < ids.length; i++) {
+      const id = ids[i], l = mapGet(listeners, id);
       if (!l || l.event !== m.event) continue;
-      try { l.handler({event: m.event, id, payload: m.payload}); } catch (err) { setTimeout(() => { throw err; }); }
+      try { l.handler({event: m.event, id, payload: m.payload}); } catch (err) { later(() => { throw err; }); }
     }
   });
 
   function unlisten(event, id) {
-    listeners.delete(id);
+    mapDelete(listeners, id);
     return invoke({unlisten}, {event: String(event), eventId: id});
   }
 
   function listen(event, handler) {
-    if (typeof handler !== "function") return P.reject("the listener of " + String(event) + " is not a function");
+    if (typeof handler !== "function") return rejected("the listener of " + String(event) + " is not a function");
     const id = nextListener++;
-    listeners.set(id, {event: String(event), handler});
-    return invoke({listen}, {event: String(event), handler: id}).then(
+    mapSet(listeners, id, {__proto__: null, event: String(event), handler});
+    return then(invoke({listen}, {event: String(event), handler: id}),
       () => () => unlisten(event, id),
-      (err) => { listeners.delete(id); throw err; });
+      (err) => { mapDelete(listeners, id); throw err; });
   }
 
-  const freeze = Object.freeze;
-  const fixed = (value) => ({value, writable: false, configurable: false, enumerable: false});
-  Object.defineProperty(window, {internals}, fixed(freeze({invoke})));
-  Object.defineProperty(window, {global}, fixed(freeze({
+  const fixed = (value) => ({__proto__: null, value, writable: false, configurable: false, enumerable: false});
+  define(window, {internals}, fixed(freeze({invoke})));
+  define(window, {global}, fixed(freeze({
     core: freeze({invoke}),
     event: freeze({listen, unlisten}),
   })));
 })();
 )js";
 
+// Placeholders: {handler}, {request}, {reply}, {event}, {error}, {large}, {calls}.
+//
+// A call whose text is longer than {large} code units travels in two halves: the header by script
+// message, with a fresh one-time token and the body's length, and the arguments' text as the body
+// of a POST (the engine encodes a string body faster than a TextEncoder does) to the calls scheme that
+// carries the token.
 constexpr char relay_template[] = R"js((() => {
   "use strict";
   if (window.__orvikRelay) return;
   const port = window.webkit.messageHandlers[{handler}];
-  const REQUEST = {request}, REPLY = {reply}, EVENT = {event};
+  const REQUEST = {request}, REPLY = {reply}, EVENT = {event}, ERROR = {error};
+  const LARGE = {large}, CALLS = {calls};
   const doc = document;
   const answer = (text) => doc.dispatchEvent(new CustomEvent(REPLY, {detail: text}));
+  const token = () => {
+    let t = "";
+    for (const b of crypto.getRandomValues(new Uint8Array(16))) t += (b < 16 ? "0" : "") + b.toString(16);
+    return t;
+  };
+  // The index of the comma after the command name in "[id,key,name,args]", or -1.
+  const headEnd = (d) => {
+    let i = d.indexOf(",", d.indexOf(",") + 1) + 1;
+    if (i <= 0 || d[i] !== '"') return -1;
+    for (i++; i < d.length; i++) {
+      if (d[i] === "\\") i++;
+      else if (d[i] === '"') return d[i + 1] === "," ? i + 1 : -1;
+    }
+    return -1;
+  };
   doc.addEventListener(REQUEST, (e) => {
     const d = e.detail;
     if (typeof d !== "string") return;
     e.stopImmediatePropagation();
     const id = parseInt(d.slice(1, 24), 10);
-    port.postMessage({m: d, o: location.origin, t: window === window.top}).then(
-      (v) => answer('{"id":' + id + ',"ok":' + v + '}'),
+    const o = self.origin, t = window === window.top;
+    const cut = d.length > LARGE ? headEnd(d) : -1;
+    let sent;
+    if (cut < 0) {
+      sent = port.postMessage({m: d, o, t});
+    } else {
+      const body = d.slice(cut + 1, -1), b = token();
+      sent = port.postMessage({m: d.slice(0, cut) + "]", o, t, b, n: body.length});
+      fetch(CALLS + b, {method: "POST", body, credentials: "omit", cache: "no-store"}).catch(() => {});
+    }
+    sent.then(
+      (v) => answer(v[0] === ERROR ? '{"id":' + id + ',"error":' + v.slice(1) + '}' : '{"id":' + id + ',"ok":' + v + '}'),
       (err) => answer(JSON.stringify({id, error: String(err && err.message !== undefined ? err.message : err)})));
   }, true);
   window.__orvikRelay = (text) => doc.dispatchEvent(new CustomEvent(EVENT, {detail: text}));
@@ -161,6 +210,9 @@ const std::string& page_api_script() {
 const std::string& relay_script() {
   static const std::string script = fill(relay_template, {
                                                              {"{handler}", literal(relay_handler)},
+                                                             {"{error}", literal(std::string(1, error_mark))},
+                                                             {"{large}", std::to_string(large_call)},
+                                                             {"{calls}", literal(calls_url)},
                                                              {"{request}", event_name("request")},
                                                              {"{reply}", event_name("reply")},
                                                              {"{event}", event_name("event")},

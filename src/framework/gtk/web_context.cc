@@ -28,7 +28,7 @@ void trust_test_certificate(WebKitWebContext* context, const std::string& file) 
 
 }  // namespace
 
-WebKitWebContext* make_web_context(const AppConfig& config) {
+WebKitWebContext* make_web_context(const AppConfig& config, CallsRoute calls) {
   const std::string data = user_folder(g_get_user_data_dir(), config.info.identifier);
   const std::string cache = user_folder(g_get_user_cache_dir(), config.info.identifier);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
@@ -40,7 +40,7 @@ WebKitWebContext* make_web_context(const AppConfig& config) {
   const std::string cookies = data + "/cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  register_asset_scheme(context, config.assets);
+  register_asset_scheme(context, config.assets, std::move(calls));
   if (!config.test_certificate_file.empty()) trust_test_certificate(context, config.test_certificate_file);
   return context;
 }

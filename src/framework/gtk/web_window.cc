@@ -362,6 +362,7 @@ void WebWindow::on_destroy(GtkWidget*, gpointer data) {
   self->view_ = nullptr;
   self->content_ = nullptr;
   self->listeners_.clear();
+  self->call_bodies_.clear();
   self->app_.forget_window(self);
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/gtk/call_bodies.h"
 #include "framework/window.h"
 
 namespace orvik::framework::gtk {
@@ -56,6 +57,8 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
   WebKitUserContentManager* content_manager() const { return content_; }
+  // The bodies of large calls from this window's page waiting for their other half.
+  CallBodies& call_bodies() { return call_bodies_; }
   // Event listeners the page API registered (through the listen command) in the top document.
   void add_listener(const std::string& event, std::int64_t id);
   void remove_listener(const std::string& event, std::int64_t id);
@@ -109,6 +112,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   std::vector<std::function<void(const LoadFailure&)>> load_failed_handlers_;
   std::vector<std::function<void(bool)>> focus_handlers_;
   std::map<std::string, std::set<std::int64_t>> listeners_;
+  CallBodies call_bodies_;
 };
 
 }  // namespace orvik::framework::gtk
