@@ -12,6 +12,7 @@
 #include "platform/os_error.h"
 #include "platform/process.h"
 #include "sendal/catalogue/product_word.h"
+#include "util/text.h"
 
 namespace orvik::sendal {
 namespace {
@@ -56,7 +57,7 @@ Result<std::vector<fs::path>> program_files_iter(const fs::path& folder) {
   for (const fs::directory_iterator end; it != end; it.increment(error)) {
     if (error) break;
     const fs::path& entry = it->path();
-    if (unicode_lower(entry.filename().native()).starts_with(uninstaller_prefix)) continue;
+    if (unicode_lowercase(entry.filename().native()).starts_with(uninstaller_prefix)) continue;
     if (is_program_file(entry)) programs.push_back(entry);
   }
   return programs;
