@@ -116,16 +116,22 @@ std::vector<fs::path> desktop_entry_folders() {
   return folders;
 }
 
-std::vector<InstalledApp> list_desktop_entry_apps() {
-  std::vector<InstalledApp> apps;
+std::vector<InstalledEntry> list_installed_entries() {
+  std::vector<InstalledEntry> entries;
   std::set<std::string> seen;
   for (const fs::path& folder : desktop_entry_folders()) {
     for (const auto& [id, file] : entries_in(folder)) {
       if (!seen.insert(id).second) continue;
       auto app = read_entry(file, id);
-      if (app && mentions_orvik(app->name + " " + app->key)) apps.push_back(std::move(*app));
+      if (app && mentions_orvik(app->name + " " + app->key)) entries.push_back({std::move(*app), file});
     }
   }
+  return entries;
+}
+
+std::vector<InstalledApp> list_desktop_entry_apps() {
+  std::vector<InstalledApp> apps;
+  for (InstalledEntry& entry : list_installed_entries()) apps.push_back(std::move(entry.app));
   return apps;
 }
 

@@ -23,6 +23,13 @@ std::vector<std::filesystem::path> desktop_entry_folders();
 // `icon` the Icon value.
 std::vector<InstalledApp> list_desktop_entry_apps();
 
+// The same programs with the desktop entry each was read from.
+struct InstalledEntry {
+  InstalledApp app;
+  std::filesystem::path file;
+};
+std::vector<InstalledEntry> list_installed_entries();
+
 // The list the page gets: the desktop entries' programs as JSON objects. Never fails.
 Json list_installed_apps_task();
 
