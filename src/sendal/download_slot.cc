@@ -22,16 +22,21 @@ Result<std::filesystem::path> create_download_file(std::string_view folder_name,
   auto folder = private_download_folder(folder_name);
   if (!folder) return fail(folder.error());
   auto file_path = *folder / *name;
-  auto file = open_file(file_path, O_WRONLY | O_CREAT | O_TRUNC);
+  // Without blocking: a FIFO at the name would hold the main thread in open() until read.
+  auto file = open_file(file_path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK);
   if (!file) return fail(file.error());
+  if (auto size = regular_file_size(file->get()); !size) return fail(size.error());
   if (auto closed = file->close(); !closed) return fail(closed.error());
   return file_path;
 }
 
 Result<std::uint64_t> append_to_download(DownloadSlot& slot, std::span<const std::uint8_t> bytes) {
   if (!slot.path) return fail("no download in progress");
-  auto file = open_file(*slot.path, O_WRONLY | O_APPEND);
+  // Without blocking on anything but a regular file: something else may have been put at the
+  // name since begin, and a FIFO without a reader would hold the main thread in open().
+  auto file = open_file(*slot.path, O_WRONLY | O_APPEND | O_NONBLOCK);
   if (!file) return fail(file.error());
+  if (auto size = regular_file_size(file->get()); !size) return fail(size.error());
   if (auto wrote = write_all(file->get(), bytes); !wrote) return fail(wrote.error());
   // A write the system reports only at close has not reached the file either.
   if (auto closed = file->close(); !closed) return fail(closed.error());

@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <future>
+#include <thread>
 
 #include "sendal/download_slot.h"
 #include "sendal/update_progress.h"
@@ -178,6 +182,33 @@ TEST_F(DownloadCommands, APlantedLinkFileOrForeignFolderIsNeverUsed) {
             "error: Too many levels of symbolic links (os error 40)");
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
   EXPECT_EQ(read_file(victim / "a.exe"), "precious");
+}
+
+// Something other than a regular file put at a download's name must not hold the main thread:
+// opening a FIFO for writing waits for a reader.
+TEST_F(DownloadCommands, AFifoAtTheNameAnswersAtOnce) {
+  const auto file = tmp() / "orvik-sendal" / "tool.deb";
+  auto with_limit = [](auto command) {
+    auto answer = std::async(std::launch::async, command);
+    if (answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return text_of(answer.get());
+    ADD_FAILURE() << "the command waits on the FIFO";
+    std::thread([answer = std::move(answer)]() mutable { answer.wait(); }).detach();
+    return std::string("hung");
+  };
+  ASSERT_TRUE(d.invoke("orvik_sendal_begin", {{"filename", "tool.deb"}}));
+  const auto chunk = [&] { return d.invoke("orvik_sendal_chunk", {{"data", base64("bytes")}}); };
+
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(with_limit(chunk), "error: No such device or address (os error 6)") << "no reader";
+  const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(with_limit(chunk), "error: not a regular file") << "with a reader";
+  ::close(reader);
+  EXPECT_EQ(slot_of<CatalogueSlot>(d).written, 0u);
+
+  const auto begin = [&] { return d.invoke("orvik_sendal_begin", {{"filename", "tool.deb"}}); };
+  EXPECT_EQ(with_limit(begin), "error: No such device or address (os error 6)");
 }
 
 }  // namespace
