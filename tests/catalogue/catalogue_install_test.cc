@@ -3,7 +3,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "platform/environment.h"
 #include "sendal/catalogue/catalogue_install_commands.h"
@@ -72,6 +74,18 @@ std::string file_argument(const Call& call) {
   auto file =
       std::find_if(call.begin(), call.end(), [](const auto& a) { return a.find("/install-") != a.npos; });
   return file == call.end() ? std::string() : *file;
+}
+
+// Delivers a call the way the page's bridge does and does not wait for its answer, so that the
+// next call can follow at once.
+std::future<Result<Json>> send(const DownloadApp& d, const std::string& name) {
+  auto answer = std::make_shared<std::promise<Result<Json>>>();
+  auto future = answer->get_future();
+  framework::Responder responder([answer](Result<Json> result) { answer->set_value(std::move(result)); });
+  framework::CommandCall call(name, Json::object(), nullptr, d.app, {"orvik://localhost", true, true, "main"},
+                              responder);
+  EXPECT_TRUE(framework::dispatch(*d.table, call)) << name;
+  return future;
 }
 
 class CatalogueInstall : public ::testing::Test {
@@ -226,6 +240,27 @@ TEST_F(CatalogueInstall, ABeginWithTheSameNameDuringAnInstallChangesNothingOfIt)
   EXPECT_EQ(slot().written, std::string("the next download").size());
 }
 
+// Installers run on the blocking pool, never on a worker: as many waiting installers as there
+// are workers, and one more, leave the other asynchronous commands answering at once.
+TEST_F(CatalogueInstall, RunningInstallersHoldNoWorker) {
+  d.table->add("test_ping", framework::RunsOn::async_task,
+               [](framework::CommandCall& call) { call.resolve(true); });
+  cmd.hold();
+  const unsigned installs = std::thread::hardware_concurrency() + 1;
+  std::vector<std::future<Result<Json>>> pending;
+  for (unsigned i = 0; i < installs; ++i) {
+    download("Setup.exe", signed_setup());
+    pending.push_back(send(d, "orvik_sendal_install"));
+  }
+  ASSERT_TRUE(cmd.called(installs));
+
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(d.invoke("test_ping"), Result<Json>(true));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+  cmd.release();
+  for (auto& answer : pending) EXPECT_EQ(text_of(answer.get()), R"({"exit":0})");
+}
+
 TEST_F(CatalogueInstall, APackageIsHandedToXdgOpenAndKept) {
   const auto folder = fresh_test_folder("deb-");
   const auto deb = make_deb(folder, "tool.deb", "xz");
@@ -279,7 +314,7 @@ TEST(CatalogueRows, RunWhereTheDispatcherTableSays) {
   framework::CommandTable table;
   register_catalogue_install_commands(table, InstallerKeys{});
   const std::pair<const char*, framework::RunsOn> rows[] = {
-      {"orvik_sendal_install", framework::RunsOn::async_task},
+      {"orvik_sendal_install", framework::RunsOn::main_thread},
       {"orvik_sendal_installed", framework::RunsOn::async_task},
       {"orvik_sendal_launch", framework::RunsOn::main_thread},
   };

@@ -7,7 +7,6 @@
 #include <system_error>
 #include <vector>
 
-#include "framework/runtime.h"
 #include "platform/os_error.h"
 #include "platform/process.h"
 #include "sendal/catalogue/taken_download.h"
@@ -111,16 +110,14 @@ Result<Json> run_installer_task(const std::filesystem::path& file) {
   return exit_answer(exit_code_of(*ended));
 }
 
-Result<Json> sendal_install_body(framework::Managed<CatalogueSlot>& slot, const InstallerKeys& keys) {
-  auto taken = take_catalogue_download(slot);
-  if (!taken) return fail(taken.error());
-  if (!is_complete(*taken)) {
-    discard_taken_file(taken->file);
+Result<Json> sendal_install_body(const TakenDownload& taken, const InstallerKeys& keys) {
+  if (!is_complete(taken)) {
+    discard_taken_file(taken.file);
     return fail("incomplete download");
   }
   // A file that fails its signature check is kept where it was taken to: keeping loses nothing.
-  if (auto verified = verify_installer_signature(taken->file, keys); !verified) return fail(verified.error());
-  return framework::run_blocking([file = taken->file] { return run_installer_task(file); });
+  if (auto verified = verify_installer_signature(taken.file, keys); !verified) return fail(verified.error());
+  return run_installer_task(taken.file);
 }
 
 }  // namespace orvik::sendal

@@ -17,8 +17,7 @@
 
 #include <filesystem>
 
-#include "framework/state.h"
-#include "sendal/download_slot.h"
+#include "sendal/catalogue/taken_download.h"
 #include "sendal/installer_keys.h"
 #include "sendal/installer_routes.h"
 #include "util/json.h"
@@ -34,9 +33,10 @@ InstallerCommand catalogue_installer_command(const std::filesystem::path& file);
 // the file then stays.
 Result<Json> run_installer_task(const std::filesystem::path& file);
 
-// The whole install: the slot's download is taken out ("no download in progress"), checked for
-// completeness ("incomplete download", the file deleted) and for its signature (the check's text,
-// the file kept aside, nothing started), then run on the blocking pool.
-Result<Json> sendal_install_body(framework::Managed<CatalogueSlot>& slot, const InstallerKeys& keys);
+// The install after its first step (take_catalogue_download, where the call arrives): the taken
+// download is checked for completeness ("incomplete download", the file deleted) and for its
+// signature (the check's text, the file kept aside, nothing started), then run. Blocking work,
+// for the blocking pool.
+Result<Json> sendal_install_body(const TakenDownload& taken, const InstallerKeys& keys);
 
 }  // namespace orvik::sendal
