@@ -1,7 +1,11 @@
 #include "sendal/download_slot.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/os_error.h"
 #include "sendal/download_folder.h"
 #include "sendal/file_io.h"
 #include "sendal/installer_name.h"
@@ -22,10 +26,11 @@ Result<std::filesystem::path> create_download_file(std::string_view folder_name,
   auto folder = private_download_folder(folder_name);
   if (!folder) return fail(folder.error());
   auto file_path = *folder / *name;
-  // Without blocking: a FIFO at the name would hold the main thread in open() until read.
-  auto file = open_file(file_path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK);
+  // A new file rather than the old one emptied: an install may still be reading the old one, and
+  // whatever else stands at the name (a FIFO would block the open) is not ours to write to.
+  if (::unlink(file_path.c_str()) != 0 && errno != ENOENT) return fail(platform::last_os_error());
+  auto file = open_file(file_path, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK);
   if (!file) return fail(file.error());
-  if (auto size = regular_file_size(file->get()); !size) return fail(size.error());
   if (auto closed = file->close(); !closed) return fail(closed.error());
   return file_path;
 }

@@ -261,6 +261,22 @@ TEST_F(CatalogueInstall, RunningInstallersHoldNoWorker) {
   for (auto& answer : pending) EXPECT_EQ(text_of(answer.get()), R"({"exit":0})");
 }
 
+// The page may begin its next download as soon as it has asked for an install: the install
+// judges the bytes it was asked to install, and the new download is whole.
+TEST_F(CatalogueInstall, ABeginRightAfterAnInstallHarmsNeither) {
+  const std::string next = "the next download, in two chunks";
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    download("Setup.exe", signed_setup());
+    auto install = send(d, "orvik_sendal_install");
+    ASSERT_TRUE(d.download("orvik_sendal_begin", "Setup.exe", next, next.size(), next.size() / 2));
+    EXPECT_EQ(text_of(install.get()), R"({"exit":0})");
+    EXPECT_EQ(read_file(sendal_folder() / "Setup.exe"), next);
+    EXPECT_EQ(slot().written, next.size());
+  }
+  EXPECT_EQ(cmd.calls().size(), 30u);
+}
+
 TEST_F(CatalogueInstall, APackageIsHandedToXdgOpenAndKept) {
   const auto folder = fresh_test_folder("deb-");
   const auto deb = make_deb(folder, "tool.deb", "xz");

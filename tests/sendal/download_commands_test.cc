@@ -66,9 +66,16 @@ TEST_F(DownloadCommands, BeginAgainEmptiesTheSameFileAndLeavesAnotherOnDisk) {
   ASSERT_TRUE(d.download("orvik_update_begin", "second.exe", "abc"));
   EXPECT_EQ(read_file(tmp() / "orvik-update" / "first.exe"), "0123456789");
   EXPECT_EQ(slot_of<UpdateSlot>(d).written, 3u);
+  // A new file, not the old one emptied: whoever still reads the old one keeps its bytes.
+  const int reader = ::open((tmp() / "orvik-update" / "second.exe").c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
   ASSERT_TRUE(d.invoke("orvik_update_begin", {{"filename", "second.exe"}}));
   EXPECT_EQ(read_file(tmp() / "orvik-update" / "second.exe"), "");
   EXPECT_EQ(slot_of<UpdateSlot>(d).written, 0u);
+  char kept[4] = {};
+  EXPECT_EQ(::pread(reader, kept, 3, 0), 3);
+  EXPECT_STREQ(kept, "abc");
+  ::close(reader);
 }
 
 TEST_F(DownloadCommands, ChunksDecodeFirstThenAppendUnderTheSlot) {
@@ -178,9 +185,10 @@ TEST_F(DownloadCommands, APlantedLinkFileOrForeignFolderIsNeverUsed) {
   fs::create_directory(folder);
   fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read);
   fs::create_symlink(victim / "a.exe", folder / "a.exe");
-  EXPECT_EQ(text_of(d.invoke("orvik_update_begin", {{"filename", "a.exe"}})),
-            "error: Too many levels of symbolic links (os error 40)");
+  ASSERT_TRUE(d.download("orvik_update_begin", "a.exe", "new"));
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "a.exe")));
+  EXPECT_EQ(read_file(folder / "a.exe"), "new");
   EXPECT_EQ(read_file(victim / "a.exe"), "precious");
 }
 
@@ -207,8 +215,13 @@ TEST_F(DownloadCommands, AFifoAtTheNameAnswersAtOnce) {
   ::close(reader);
   EXPECT_EQ(slot_of<CatalogueSlot>(d).written, 0u);
 
-  const auto begin = [&] { return d.invoke("orvik_sendal_begin", {{"filename", "tool.deb"}}); };
-  EXPECT_EQ(with_limit(begin), "error: No such device or address (os error 6)");
+  // A begin makes a regular file of its own in the FIFO's place.
+  EXPECT_EQ(with_limit([&] {
+              return d.invoke("orvik_sendal_begin", {{"filename", "tool.deb"}});
+            }),
+            "\"" + file.string() + "\"");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+  EXPECT_EQ(text_of(chunk()), "5");
 }
 
 }  // namespace
