@@ -273,3 +273,33 @@ TEST_F(SsoClient, HeadAndBodyTimeOutsHoldTheirBounds) {
 
 }  // namespace
 }  // namespace orvik::shared_signin
+
+namespace orvik::shared_signin {
+namespace {
+
+// A ticket reply padded with white space to exactly `size` bytes.
+std::string ticket_reply_of_size(std::size_t size) {
+  std::string body = R"({"ticket":"0123456789abcdef"})";
+  body.append(size - body.size(), ' ');
+  return body;
+}
+
+TEST_F(SsoClient, AReplyPastAMebibyteIsABadResponse) {
+  service_.script(ticket_path, {reply(200, ticket_reply_of_size(max_reply_body_bytes))});
+  EXPECT_EQ(mint_ticket(client_, "access"), SsoResult<std::string>("0123456789abcdef"));
+  service_.script(ticket_path, {reply(200, ticket_reply_of_size(max_reply_body_bytes + 1))});
+  EXPECT_EQ(mint_ticket(client_, "access"),
+            SsoResult<std::string>(std::unexpected(SsoErrorKind::BadResponse)));
+
+  // A service that streams without end is given up on at the bound, long before the body time-out.
+  ScriptedAnswer endless = reply(200, R"({"ticket":"0123456789abcdef"})");
+  endless.endless = true;
+  service_.script(ticket_path, {endless});
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(mint_ticket(client_, "access"),
+            SsoResult<std::string>(std::unexpected(SsoErrorKind::BadResponse)));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(4));
+}
+
+}  // namespace
+}  // namespace orvik::shared_signin
