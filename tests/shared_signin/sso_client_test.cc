@@ -303,3 +303,38 @@ TEST_F(SsoClient, AReplyPastAMebibyteIsABadResponse) {
 
 }  // namespace
 }  // namespace orvik::shared_signin
+
+namespace orvik::shared_signin {
+namespace {
+
+template <class T>
+std::optional<SsoErrorKind> error_of(const SsoResult<T>& result) {
+  if (result) return std::nullopt;
+  return result.error();
+}
+
+// The JSON parser alone takes a NUL for the end of its input.
+TEST_F(SsoClient, ANulInAReplyMakesItABadResponse) {
+  const std::string ticket = R"({"ticket":"0123456789abcdef"})";
+  const std::string session = R"({"user":{"id":"u1"},"token":"t","refreshToken":"r"})";
+  const std::string refreshed = R"({"token":"t","refreshToken":"r"})";
+  const std::string nul(1, '\0');
+  const std::optional bad = SsoErrorKind::BadResponse;
+  for (const std::string& around : {nul + "junk", nul}) {
+    SCOPED_TRACE(::testing::PrintToString(around));
+    service_.script(ticket_path, {reply(200, ticket + around)});
+    EXPECT_EQ(error_of(mint_ticket(client_, "access")), bad);
+    service_.script(client_session_path, {reply(200, session + around)});
+    EXPECT_EQ(error_of(redeem_ticket(client_, "ticket")), bad);
+    service_.script(refresh_path, {reply(200, refreshed + around)});
+    EXPECT_EQ(error_of(refresh_session(client_, "refresh")), bad);
+  }
+  service_.script(ticket_path, {reply(200, nul + ticket)});
+  EXPECT_EQ(error_of(mint_ticket(client_, "access")), bad);
+
+  service_.script(ticket_path, {reply(200, ticket)});
+  EXPECT_TRUE(mint_ticket(client_, "access")) << "and without the NUL it reads";
+}
+
+}  // namespace
+}  // namespace orvik::shared_signin
