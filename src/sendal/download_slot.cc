@@ -14,6 +14,7 @@
 namespace orvik::sendal {
 
 void register_download_slots(framework::App& app) {
+  remove_earlier_install_folders();
   app.states().manage(UpdateSlot{});
   app.states().manage(CatalogueSlot{});
 }

@@ -36,7 +36,8 @@ struct CatalogueSlot : DownloadSlot {
   static constexpr std::string_view folder_name = "orvik-sendal";
 };
 
-// Registers both slots empty, the update slot first.
+// Registers both slots empty, the update slot first, after removing what installs of an earlier
+// run left in the download folders (remove_earlier_install_folders).
 void register_download_slots(framework::App& app);
 
 // A path as the page sees it: text, with U+FFFD for bytes that are not UTF-8.

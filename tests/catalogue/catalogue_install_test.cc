@@ -187,7 +187,7 @@ TEST_F(CatalogueInstall, AFileRemovedSinceBeginIsAnIncompleteDownload) {
   EXPECT_TRUE(fs::is_empty(sendal_folder()));
 }
 
-TEST_F(CatalogueInstall, AnInstallerWithoutThePublishersSignatureIsKeptAsideUnstarted) {
+TEST_F(CatalogueInstall, AnInstallerWithoutThePublishersSignatureGoesBackUnstarted) {
   const auto& s = signers();
   const struct {
     const char* what;
@@ -203,14 +203,45 @@ TEST_F(CatalogueInstall, AnInstallerWithoutThePublishersSignatureIsKeptAsideUnst
     auto answer = d.invoke("orvik_sendal_install");
     ASSERT_FALSE(answer);
     EXPECT_TRUE(answer.error().starts_with("installer signature not verified: ")) << answer.error();
-    const auto left = files_left();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_TRUE(taken_aside(sendal_folder() / left[0], "Setup.exe")) << left[0];
-    EXPECT_EQ(read_file(sendal_folder() / left[0]), c.bytes);
+    EXPECT_EQ(files_left(), std::vector<std::string>{"Setup.exe"}) << "no copy lingers aside";
+    EXPECT_EQ(read_file(sendal_folder() / "Setup.exe"), c.bytes);
     EXPECT_FALSE(slot().path);
     fs::remove_all(sendal_folder());
   }
+
+  // A download begun meanwhile under the same name stays as the page made it.
+  download("Setup.exe", cases[0].bytes);
+  auto refused = send(d, "orvik_sendal_install");
+  ASSERT_TRUE(d.download("orvik_sendal_begin", "Setup.exe", "the next download"));
+  EXPECT_FALSE(refused.get());
+  EXPECT_EQ(files_left(), std::vector<std::string>{"Setup.exe"});
+  EXPECT_EQ(read_file(sendal_folder() / "Setup.exe"), "the next download");
   EXPECT_TRUE(cmd.calls().empty());
+}
+
+// What installs of an earlier run left: the copies they verified and started, and what they
+// took aside. A new run removes those, and nothing else.
+TEST_F(CatalogueInstall, ANewRunRemovesWhatEarlierInstallsLeft) {
+  const auto tmp = sendal_folder().parent_path();
+  const auto victim = fresh_test_folder("victim-");
+  write_file(victim / "kept", "precious");
+  for (const char* folder : {"orvik-update", "orvik-sendal"}) {
+    fs::create_directories(tmp / folder / "install-a1b2c3");
+    write_file(tmp / folder / "install-a1b2c3" / "Setup.exe", "started earlier");
+    write_file(tmp / folder / "tool.deb", "a download");
+    write_file(tmp / folder / "install-notes", "not a folder");
+    fs::create_directory_symlink(victim, tmp / folder / "install-link");
+  }
+  make_catalogue_app(InstallerKeys{});
+  for (const char* folder : {"orvik-update", "orvik-sendal"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_FALSE(fs::exists(tmp / folder / "install-a1b2c3"));
+    EXPECT_TRUE(fs::exists(tmp / folder / "tool.deb"));
+    EXPECT_TRUE(fs::exists(tmp / folder / "install-notes"));
+    EXPECT_TRUE(fs::is_symlink(tmp / folder / "install-link"));
+  }
+  EXPECT_EQ(read_file(victim / "kept"), "precious");
+  fs::remove_all(tmp / "orvik-update");
 }
 
 TEST_F(CatalogueInstall, ASecondInstallFindsTheSlotEmptied) {

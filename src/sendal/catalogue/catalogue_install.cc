@@ -115,8 +115,11 @@ Result<Json> sendal_install_body(const TakenDownload& taken, const InstallerKeys
     discard_taken_file(taken.file);
     return fail("incomplete download");
   }
-  // A file that fails its signature check is kept where it was taken to: keeping loses nothing.
-  if (auto verified = verify_installer_signature(taken.file, keys); !verified) return fail(verified.error());
+  // A refused download goes back where it was received, unstarted, rather than linger aside.
+  if (auto verified = verify_installer_signature(taken.file, keys); !verified) {
+    put_back_taken_download(taken);
+    return fail(verified.error());
+  }
   return run_installer_task(taken.file);
 }
 

@@ -35,8 +35,8 @@ Result<Json> run_installer_task(const std::filesystem::path& file);
 
 // The install after its first step (take_catalogue_download, where the call arrives): the taken
 // download is checked for completeness ("incomplete download", the file deleted) and for its
-// signature (the check's text, the file kept aside, nothing started), then run. Blocking work,
-// for the blocking pool.
+// signature (the check's text, nothing started, the file put back where it was received), then run. Blocking
+// work, for the blocking pool.
 Result<Json> sendal_install_body(const TakenDownload& taken, const InstallerKeys& keys);
 
 }  // namespace orvik::sendal
