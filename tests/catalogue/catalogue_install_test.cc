@@ -326,18 +326,54 @@ TEST_F(CatalogueInstall, APackageIsHandedToXdgOpenAndKept) {
   EXPECT_TRUE(cmd.calls().empty());
 }
 
-TEST_F(CatalogueInstall, AnAppImageIsStartedItselfAndKept) {
+// An AppImage is kept the way AppImages are on a desktop: in ~/Applications with a desktop entry,
+// so that it outlives the temporary folder, shows in the installed list and launches.
+TEST_F(CatalogueInstall, AnAppImageIsInstalledForTheUserThenStarted) {
   const auto folder = fresh_test_folder("appimage-");
   const auto record = folder / "started";
   ASSERT_TRUE(platform::set_env_var("ORVIK_TEST_RECORD", record.string()));
-  const auto image = make_appimage(folder, "tool.AppImage", signers().publisher);
-  download("Tool.AppImage", read_file(image));
-  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), R"({"exit":0})");
+  const fs::path applications = fs::path(std::getenv("HOME")) / "Applications";
+  const fs::path entries = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
+  fs::remove_all(applications);
+  const auto first = make_appimage(folder, "one.AppImage", signers().publisher);
+  const auto second = make_appimage(folder, "two.AppImage", signers().publisher);
+  const fs::path installed = applications / "Tool.AppImage";
+  const auto started = [&] { return read_file(record); };
+
+  download("Tool.AppImage", read_file(first));
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install", {{"version", "2.1"}})), R"({"exit":0})");
   ASSERT_TRUE(eventually([&] { return fs::exists(record); }));
-  const fs::path started = read_file(record).substr(0, read_file(record).find('\n'));
-  EXPECT_TRUE(taken_aside(started, "Tool.AppImage")) << started;
-  EXPECT_EQ(read_file(started), read_file(image));
-  EXPECT_NE(fs::status(started).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(started(), installed.string() + "\n");
+  EXPECT_EQ(read_file(installed), read_file(first));
+  EXPECT_EQ(fs::status(installed).permissions(), static_cast<fs::perms>(0755));
+  EXPECT_EQ(fs::status(applications).permissions(), static_cast<fs::perms>(0755));
+  EXPECT_EQ(files_left(), std::vector<std::string>{}) << "nothing is left in the temporary folder";
+  EXPECT_EQ(read_file(entries / "orvik-Tool.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" + installed.string() +
+                "\"\nX-Orvik-Version=2.1\n");
+  EXPECT_EQ(d.invoke("orvik_sendal_installed"),
+            Result<Json>(Json::array({{{"icon", ""},
+                                       {"key", "orvik-Tool.desktop"},
+                                       {"location", applications.string()},
+                                       {"name", "Tool"},
+                                       {"version", "2.1"}}})));
+  EXPECT_EQ(d.invoke("orvik_sendal_launch", {{"path", installed.string()}}), Result<Json>(nullptr));
+  ASSERT_TRUE(eventually([&] { return started() == installed.string() + "\n" + installed.string() + "\n"; }));
+
+  // A later version replaces its own earlier file; the page gave no version this time.
+  download("Tool.AppImage", read_file(second));
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), R"({"exit":0})");
+  EXPECT_EQ(read_file(installed), read_file(second));
+  EXPECT_EQ(read_file(entries / "orvik-Tool.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" + installed.string() + "\"\n");
+
+  // Someone else's file of that name is never replaced.
+  write_file(applications / "Other.AppImage", "not ours");
+  download("Other.AppImage", read_file(first));
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")),
+            "error: another program's file stands at " + (applications / "Other.AppImage").string());
+  EXPECT_EQ(read_file(applications / "Other.AppImage"), "not ours");
+  EXPECT_FALSE(fs::exists(entries / "orvik-Other.desktop"));
   EXPECT_TRUE(cmd.calls().empty());
   EXPECT_TRUE(xdg_open.calls().empty());
 }

@@ -27,13 +27,16 @@ void answer_from_blocking_pool(const CommandCall& call, Job job) {
 void sendal_install(CommandCall& call, const InstallerKeys& keys) {
   auto slot = call.state<CatalogueSlot>("slot");
   if (!slot) return call.reject(slot.error());
-  auto kind = framework::read_arg(call, framework::optional<std::string>("kind"));
-  if (!kind) return call.reject(kind.error());
+  auto args = framework::read_args(call, framework::optional<std::string>("kind"),
+                                   framework::optional<std::string>("version"));
+  if (!args) return call.reject(args.error());
+  auto version = std::get<1>(*args);
   // Taken where the call arrives, before the page's next command: a begin sent right after the
   // install makes a download of its own and can never reach the one being installed.
   auto taken = take_catalogue_download(**slot);
   if (!taken) return call.reject(taken.error());
-  answer_from_blocking_pool(call, [taken = *taken, keys] { return sendal_install_body(taken, keys); });
+  answer_from_blocking_pool(
+      call, [taken = *taken, keys, version] { return sendal_install_body(taken, keys, version); });
 }
 
 void sendal_installed(CommandCall& call) {

@@ -1,6 +1,7 @@
 // The catalogue page's install, list and launch commands, for the dispatcher's table.
 //
-//   orvik_sendal_install    slot CatalogueSlot   kind? (read, not used)   {"exit": code}    main thread,
+//   orvik_sendal_install    slot CatalogueSlot   kind? (read, not used),  {"exit": code}    main thread,
+//                                                version? (an AppImage's)
 //                                                                                           then blocking
 //                                                                                           pool
 //   orvik_sendal_installed  none                 none                     [InstalledApp]    async task

@@ -37,29 +37,31 @@ std::string string_key(GKeyFile* file, const char* key) {
   return value ? std::string(value.get()) : std::string();
 }
 
-// The folder of the Exec line's program, when it names one by an absolute path.
-std::string exec_folder(const std::string& exec) {
+// The Exec line's program, when it names one by an absolute path.
+fs::path exec_program(const std::string& exec) {
   gchar** argv = nullptr;
   if (exec.empty() || !g_shell_parse_argv(exec.c_str(), nullptr, &argv, nullptr)) return {};
   GStrings args(argv);
   const fs::path program(args.get()[0]);
   if (!program.is_absolute()) return {};
-  return program.parent_path().string();
+  return program;
 }
 
 // The entry's program, or none when it is hidden, not an application or not a key file.
-std::optional<InstalledApp> read_entry(const fs::path& file, const std::string& id) {
+std::optional<InstalledEntry> read_entry(const fs::path& file, const std::string& id) {
   KeyFile keys(g_key_file_new());
   if (!g_key_file_load_from_file(keys.get(), file.c_str(), G_KEY_FILE_NONE, nullptr)) return std::nullopt;
   if (string_key(keys.get(), "Type") != "Application") return std::nullopt;
   if (g_key_file_get_boolean(keys.get(), entry_group, "Hidden", nullptr)) return std::nullopt;
+  fs::path program = exec_program(string_key(keys.get(), "Exec"));
   std::string location = string_key(keys.get(), "Path");
-  if (location.empty()) location = exec_folder(string_key(keys.get(), "Exec"));
-  return InstalledApp{.key = id,
-                      .name = string_key(keys.get(), "Name"),
-                      .version = "",
-                      .location = std::move(location),
-                      .icon = string_key(keys.get(), "Icon")};
+  if (location.empty()) location = program.parent_path().string();
+  return InstalledEntry{InstalledApp{.key = id,
+                                     .name = string_key(keys.get(), "Name"),
+                                     .version = string_key(keys.get(), version_key),
+                                     .location = std::move(location),
+                                     .icon = string_key(keys.get(), "Icon")},
+                        file, std::move(program)};
 }
 
 // The desktop-file ID: the path below the applications folder with "/" written as "-".
@@ -122,8 +124,9 @@ std::vector<InstalledEntry> list_installed_entries() {
   for (const fs::path& folder : desktop_entry_folders()) {
     for (const auto& [id, file] : entries_in(folder)) {
       if (!seen.insert(id).second) continue;
-      auto app = read_entry(file, id);
-      if (app && mentions_orvik(app->name + " " + app->key)) entries.push_back({std::move(*app), file});
+      auto entry = read_entry(file, id);
+      if (entry && mentions_orvik(entry->app.name + " " + entry->app.key))
+        entries.push_back(std::move(*entry));
     }
   }
   return entries;

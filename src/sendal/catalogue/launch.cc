@@ -58,13 +58,6 @@ bool is_in_download_folder(const fs::path& resolved) {
   return false;
 }
 
-// The rules every file or folder the launch would open must pass, on its resolved path.
-Status check_launchable(const fs::path& resolved) {
-  if (!mentions_orvik(resolved.native())) return fail("not a Orvik program");
-  if (is_in_download_folder(resolved)) return fail(not_installed);
-  return ok();
-}
-
 // `path` with every link and "." or ".." taken away, from the working folder when relative;
 // none when nothing is there.
 std::optional<fs::path> resolve(const std::string& path) {
@@ -74,6 +67,23 @@ std::optional<fs::path> resolve(const std::string& path) {
   fs::path resolved = fs::canonical(absolute, error);
   if (error) return std::nullopt;
   return resolved;
+}
+
+// Whether `resolved` is the program of an entry the installed list shows, as an AppImage the
+// catalogue installed is, whatever its name.
+bool is_installed_program(const fs::path& resolved) {
+  for (const InstalledEntry& entry : list_installed_entries()) {
+    if (!entry.program.empty() && resolve(entry.program.string()) == resolved) return true;
+  }
+  return false;
+}
+
+// The rules every file or folder the launch would open must pass, on its resolved path.
+Status check_launchable(const fs::path& resolved) {
+  if (!mentions_orvik(resolved.native()) && !is_installed_program(resolved))
+    return fail("not a Orvik program");
+  if (is_in_download_folder(resolved)) return fail(not_installed);
+  return ok();
 }
 
 // A desktop entry can start any program its Exec line names, so only the entries that the
