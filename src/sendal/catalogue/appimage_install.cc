@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <glib.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,26 +62,6 @@ Result<fs::path> user_applications_folder() {
   return folder_made(fs::path(*home) / "Applications");
 }
 
-// Writes `bytes` of `from` to a new file beside `target` and renames it over `target`, so that
-// `target` is never seen half-written.
-Status replace_with_copy(const fs::path& from, const fs::path& target) {
-  auto source = open_file(from, O_RDONLY);
-  if (!source) return fail(source.error());
-  auto size = regular_file_size(source->get());
-  if (!size) return fail(size.error());
-  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  UniqueFd copy(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!copy) return fail(platform::last_os_error());
-  auto copied = copy_bytes(source->get(), *size, copy.get());
-  Status done = !copied                                   ? Status(fail(copied.error()))
-                : *copied != *size                        ? Status(fail("the file ended early"))
-                : ::fchmod(copy.get(), program_mode) != 0 ? Status(fail(platform::last_os_error()))
-                                                          : copy.close();
-  if (done && ::rename(temporary.c_str(), target.c_str()) != 0) done = fail(platform::last_os_error());
-  if (!done) ::unlink(temporary.c_str());
-  return done;
-}
-
 Status write_entry(const fs::path& entry, const fs::path& program,
                    const std::optional<std::string>& version) {
   KeyFile keys = new_key_file();
@@ -115,7 +94,8 @@ Result<fs::path> install_appimage(const fs::path& verified, const std::optional<
   struct stat existing {};
   if (::lstat(target.c_str(), &existing) == 0 && !installed_by_us(entry, target))
     return fail("another program's file stands at " + path_text(target));
-  if (auto replaced = replace_with_copy(verified, target); !replaced) return fail(replaced.error());
+  if (auto replaced = replace_with_copy(verified, target, program_mode); !replaced)
+    return fail(replaced.error());
   if (auto written = write_entry(entry, target, version); !written) return fail(written.error());
   return target;
 }
