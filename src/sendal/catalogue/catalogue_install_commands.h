@@ -1,9 +1,8 @@
 // The catalogue page's install, list and launch commands, for the dispatcher's table.
 //
-//   orvik_sendal_install    slot CatalogueSlot   kind? (read, not used),  {"exit": code}    main thread,
-//                                                version? (an AppImage's)
-//                                                                                           then blocking
-//                                                                                           pool
+//   command                 state                page arguments           answer            runs
+//   orvik_sendal_install    slot CatalogueSlot   kind? (read, not used),  {"exit": code}    main thread, then
+//                                                version? (an AppImage's)                   the blocking pool
 //   orvik_sendal_installed  none                 none                     [InstalledApp]    async task
 //   orvik_sendal_launch     none                 path                     null              main thread
 //
