@@ -10,6 +10,7 @@
 #include "framework/testing/headless.h"
 #include "sendal/catalogue/catalogue_install_commands.h"
 #include "support/fake_programs.h"
+#include "support/scoped_env.h"
 
 namespace orvik::sendal {
 namespace {
@@ -181,6 +182,27 @@ TEST_F(Launch, OnlyInstalledProgramsAreOpened) {
   for (const FakeProgram* program : {&foreign, &downloaded, &refused, &update, &from_entry})
     EXPECT_TRUE(program->calls().empty()) << program->path();
   EXPECT_TRUE(xdg_open.calls().empty());
+  fs::remove_all(outside);
+}
+
+// An installed entry's program is the suite's whatever its path says, as an AppImage the
+// catalogue put in ~/Applications is; a program beside it is not.
+TEST_F(Launch, AnInstalledEntrysProgramNeedsNoProductWord) {
+  const fs::path outside = fs::path(std::getenv("TMPDIR")).parent_path().parent_path() / "launch-home";
+  ASSERT_FALSE(outside.string().find("orvik") != std::string::npos) << outside;
+  fs::remove_all(outside);
+  orvik::testing::ScopedEnv data_home("XDG_DATA_HOME", (outside / "data").string());
+  FakeProgram installed(outside / "Applications" / "Tool.AppImage");
+  FakeProgram beside(outside / "Applications" / "Other.AppImage");
+  write_plain(outside / "data" / "applications" / "orvik-Tool.desktop",
+              "[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" + installed.path().string() + "\"\n");
+
+  EXPECT_EQ(launch(installed.path().string()), Json(nullptr));
+  ASSERT_TRUE(installed.called());
+  EXPECT_EQ(launch(beside.path().string()).error(), "not a Orvik program");
+  EXPECT_EQ(launch((outside / "Applications").string()).error(), "not a Orvik program");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(beside.calls().empty());
   fs::remove_all(outside);
 }
 
