@@ -18,6 +18,7 @@ Each request to a scripted path takes the next answer of its list; the last one 
   head_delay_ms  wait this long before the status line; a long wait is a head that never comes
   stall_after    send only this many body bytes, then wait stall_ms before the rest
   stall_ms       see stall_after
+  endless        no Content-Length: the body, then spaces without end until the client hangs up
 Paths without a script are served from --pages (GET and HEAD), else answered 404.
 
 Every request is appended to --record as one JSON line before it is answered:
@@ -138,6 +139,14 @@ def make_handler(script, recorder, pages):
             headers = {"Content-Type": "application/json", **answer.get("headers", {})}
             for name, value in headers.items():
                 self.send_header(name, value)
+            if answer.get("endless"):
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.close_connection = True
+                self.wfile.write(body)
+                filler = b" " * 65536
+                while True:
+                    self.wfile.write(filler)
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             stall_after = answer.get("stall_after")

@@ -148,6 +148,8 @@ bool starts_with_byte_order_mark(std::string_view text) { return text.starts_wit
 std::optional<SharedRecord> read_record_json(std::string_view text) {
   // The JSON library skips a leading byte order mark; for the record it is text before the value.
   if (starts_with_byte_order_mark(text)) return std::nullopt;
+  // The parser takes a NUL for the end of the input; here it is text after (or before) the value.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   RecordSax sax;
   if (!Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true, false)) {
     return std::nullopt;

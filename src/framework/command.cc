@@ -48,13 +48,15 @@ std::string CommandCall::state_not_managed(std::string_view key) const {
   return "state not managed for field `" + std::string(key) + "` on command `" + name_ + "`";
 }
 
-void CommandCall::answer(Result<Json> result) const {
+void Responder::answer(Result<Json> result) const {
   if (result) {
     resolve(std::move(*result));
   } else {
     reject(std::move(result.error()));
   }
 }
+
+void CommandCall::answer(Result<Json> result) const { responder_.answer(std::move(result)); }
 
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 

@@ -27,6 +27,8 @@ class Responder {
 
   void resolve(Json value) const;
   void reject(std::string error) const;
+  // Resolves with the value or rejects with the error.
+  void answer(Result<Json> result) const;
   bool answered() const;
 
  private:

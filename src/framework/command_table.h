@@ -12,7 +12,8 @@
 namespace orvik::framework {
 
 enum class RunsOn {
-  main_thread,  // runs to completion on the thread that delivered the call, answers before return
+  main_thread,  // runs on the thread that delivered the call and answers before it returns,
+                // unless it hands its answer on with the blocking work (hand_off)
   async_task,   // a task on the async runtime owns the call and answers when done
 };
 

@@ -21,4 +21,13 @@ Result<std::filesystem::path> private_download_folder(std::string_view name);
 Result<std::filesystem::path> fresh_private_subfolder(const std::filesystem::path& parent,
                                                       std::string_view prefix);
 
+// The folders beside a download that an install moves or copies it into for checking and
+// starting: this prefix and six random characters.
+inline constexpr std::string_view install_folder_prefix = "install-";
+
+// Removes the install folders an earlier run left in the download folders "orvik-update" and
+// "orvik-sendal": the copies it verified and started, and what it took aside. Anything else,
+// and anything that is not a real folder of our own, is left alone.
+void remove_earlier_install_folders();
+
 }  // namespace orvik::sendal

@@ -36,13 +36,16 @@ struct CatalogueSlot : DownloadSlot {
   static constexpr std::string_view folder_name = "orvik-sendal";
 };
 
-// Registers both slots empty, the update slot first.
+// Registers both slots empty, the update slot first, after removing what installs of an earlier
+// run left in the download folders (remove_earlier_install_folders).
 void register_download_slots(framework::App& app);
 
 // A path as the page sees it: text, with U+FFFD for bytes that are not UTF-8.
 std::string path_text(const std::filesystem::path& path);
 
-// Cleans `filename` and creates its file, empty, in the download folder `folder_name`.
+// Cleans `filename` and makes its file, new and empty, in the download folder `folder_name`:
+// whatever stood at the name is removed first, never truncated or written through, so an install
+// still reading an earlier download of that name keeps its bytes.
 Result<std::filesystem::path> create_download_file(std::string_view folder_name, std::string_view filename);
 
 // Appends `bytes` to the slot's file (the slot's lock held by the caller) and counts them; a

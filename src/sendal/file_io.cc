@@ -1,10 +1,12 @@
 #include "sendal/file_io.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/os_error.h"
 
@@ -52,6 +54,25 @@ Result<std::uint64_t> copy_bytes(int from, std::uint64_t size, int to) {
     copied += static_cast<std::uint64_t>(n);
   }
   return copied;
+}
+
+Status replace_with_copy(const std::filesystem::path& from, const std::filesystem::path& target,
+                         unsigned mode) {
+  auto source = open_file(from, O_RDONLY | O_NONBLOCK);
+  if (!source) return fail(source.error());
+  auto size = regular_file_size(source->get());
+  if (!size) return fail(size.error());
+  std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  UniqueFd copy(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!copy) return fail(last_os_error());
+  auto copied = copy_bytes(source->get(), *size, copy.get());
+  Status done = !copied                                                ? Status(fail(copied.error()))
+                : *copied != *size                                     ? Status(fail("the file ended early"))
+                : ::fchmod(copy.get(), static_cast<mode_t>(mode)) != 0 ? Status(fail(last_os_error()))
+                                                                       : copy.close();
+  if (done && ::rename(temporary.c_str(), target.c_str()) != 0) done = fail(last_os_error());
+  if (!done) ::unlink(temporary.c_str());
+  return done;
 }
 
 Result<std::uint64_t> regular_file_size(int fd) {

@@ -32,6 +32,11 @@ Status for_each_block(int fd, std::uint64_t offset, std::uint64_t size, Use&& us
 // The size of a regular file, or an error for anything else.
 Result<std::uint64_t> regular_file_size(int fd);
 
+// Copies the regular file `from` to a new file beside `target`, with `mode`, and renames it over
+// `target`: `target` is replaced at once, never seen half-written, and on failure stays as it was.
+Status replace_with_copy(const std::filesystem::path& from, const std::filesystem::path& target,
+                         unsigned mode);
+
 }  // namespace orvik::sendal
 
 #include "sendal/file_io_impl.h"

@@ -13,8 +13,6 @@
 namespace orvik::sendal {
 namespace {
 
-constexpr std::string_view copy_folder_prefix = "install-";
-
 // Removes the copy's folder unless the check passed.
 struct CopyFolder {
   std::filesystem::path path;
@@ -37,7 +35,7 @@ Result<CheckedInstaller> check_downloaded_installer(const DownloadSnapshot& down
   if (download.total != 0 && download.total != download.written) return fail("size mismatch");
 
   const auto name = download.path.filename();
-  auto folder = fresh_private_subfolder(download.path.parent_path(), copy_folder_prefix);
+  auto folder = fresh_private_subfolder(download.path.parent_path(), install_folder_prefix);
   if (!folder) return fail(folder.error());
   CopyFolder guard{*folder};
   const auto copy_path = *folder / name;

@@ -38,7 +38,10 @@ InstallerCommand update_installer_command(const std::filesystem::path& file) {
 }
 
 Status start_update_installer(const std::filesystem::path& file) {
-  const auto command = update_installer_command(file);
+  return start_installer_command(update_installer_command(file));
+}
+
+Status start_installer_command(const InstallerCommand& command) {
   auto started = platform::start_detached(
       command.program, command.args,
       {.out = platform::Output::discard, .err = platform::Output::discard, .in = platform::Input::inherit});

@@ -25,5 +25,7 @@ InstallerCommand update_installer_command(const std::filesystem::path& file);
 
 // Starts the command; "Failed to start installer: " and the system's text when it cannot.
 Status start_update_installer(const std::filesystem::path& file);
+// The same for a command of its own, such as an AppImage whatever its name.
+Status start_installer_command(const InstallerCommand& command);
 
 }  // namespace orvik::sendal

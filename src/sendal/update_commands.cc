@@ -1,4 +1,5 @@
 #include "framework/command_table.h"
+#include "sendal/appimage_self_update.h"
 #include "sendal/download_commands.h"
 #include "sendal/exit_after_installer.h"
 #include "sendal/installer_handoff.h"
@@ -11,6 +12,16 @@ namespace {
 
 using framework::CommandCall;
 using framework::RunsOn;
+
+// An AppImage update of a shell that runs from an AppImage takes that AppImage's place, so the
+// user's next start is the new version too; every other update starts from its verified copy.
+Status start_checked_update(const CheckedInstaller& checked) {
+  const auto running = running_appimage();
+  if (checked.kind != InstallerKind::appimage || !running) return start_update_installer(checked.copy);
+  auto replaced = replace_running_appimage(checked.copy, *running);
+  if (!replaced) return fail(replaced.error());
+  return start_installer_command({replaced->string(), {}});
+}
 
 void update_chunk(CommandCall& call) {
   const auto& app = call.app();
@@ -30,7 +41,7 @@ void update_install(CommandCall& call, const InstallerKeys& keys) {
   if (!download) return call.reject(download.error());
   auto checked = check_downloaded_installer(*download, keys);
   if (!checked) return call.reject(checked.error());
-  if (auto started = start_update_installer(checked->copy); !started) return call.reject(started.error());
+  if (auto started = start_checked_update(*checked); !started) return call.reject(started.error());
   start_exit_after_installer(app);
   call.resolve(path_text(download->path));
 }

@@ -1,33 +1,30 @@
-// Waiting for a job on the blocking pool without letting anything but an answer come back.
+// Handing a sign-in job to the blocking pool together with the rest of the command's answer, so
+// that the worker running the command is free again at once.
 #pragma once
 
-#include <future>
-#include <memory>
 #include <type_traits>
+#include <utility>
 
+#include "framework/runtime.h"
 #include "signin/signin_failure.h"
 #include "signin/signin_jobs.h"
 #include "util/result.h"
 
 namespace orvik::signin {
 
-// Runs `job` (giving a SigninResult) through `run_job` and waits: its value, its failure's text,
-// or "worker" when the job ended without an answer (it threw, could not be started, or was
-// dropped unrun).
-template <class Job>
-auto join_job(const JobRunner& run_job, Job job) -> Result<typename std::invoke_result_t<Job>::value_type> {
-  using Answer = std::invoke_result_t<Job>;
-  auto task = std::make_shared<std::packaged_task<Answer()>>(std::move(job));
-  auto answer = task->get_future();
-  try {
-    // The job alone holds the task, so a job dropped unrun breaks the promise at once.
-    run_job([task = std::move(task)] { (*task)(); });
-    Answer done = answer.get();
-    if (!done) return fail(done.error().text());
-    return *done;
-  } catch (...) {
-    return fail(job_not_joined);
-  }
+// Runs `job` (giving a SigninResult) through `run_job` and returns at once; `then` gets, on the
+// job's thread, its value, its failure's text, or "worker" when the job ended without an answer
+// (it threw, could not be started, or was dropped unrun).
+template <class Job, class Then>
+void hand_off_job(const JobRunner& run_job, Job job, Then then) {
+  using Value = typename std::invoke_result_t<Job&>::value_type;
+  framework::hand_off(
+      [job = std::move(job)]() mutable -> Result<Value> {
+        auto done = job();
+        if (!done) return fail(done.error().text());
+        return *done;
+      },
+      std::move(then), Result<Value>(fail(job_not_joined)), run_job);
 }
 
 }  // namespace orvik::signin

@@ -22,9 +22,14 @@ using Config = std::shared_ptr<const SigninCommandConfig>;
 
 constexpr const char* not_own_page = "no";
 
-void answer_bool(CommandCall& call, const Result<bool>& answer) {
-  if (!answer) return call.reject(answer.error());
-  call.resolve(*answer);
+void answer_bool(const framework::Responder& responder, const Result<bool>& answer) {
+  if (!answer) return responder.reject(answer.error());
+  responder.resolve(*answer);
+}
+
+// The answer of a command whose job runs on the blocking pool: the job answers when it ends.
+auto answer_bool_to(const CommandCall& call) {
+  return [responder = call.responder()](const Result<bool>& answer) { answer_bool(responder, answer); };
 }
 
 void signin_state(CommandCall& call, const SigninCommandConfig& config) {
@@ -51,27 +56,33 @@ void page_value_job(CommandCall& call, const SigninCommandConfig& config, std::s
   if (!value) return call.reject(value.error());
   if (!config.is_own_page(call, **window, config.panel_url)) return call.reject(not_own_page);
   if (!shared_signin::shared_signin_enabled()) return call.resolve(false);
-  auto done = join_job(config.run_job, [job, value = std::move(*value), folder = shared_signin::signin_dir(),
-                                        options = config.options] { return job(value, folder, options); });
-  answer_bool(call, done);
+  hand_off_job(
+      config.run_job,
+      [job, value = std::move(*value), folder = shared_signin::signin_dir(), options = config.options] {
+        return job(value, folder, options);
+      },
+      answer_bool_to(call));
 }
 
 void signin_forget(CommandCall& call, const SigninCommandConfig& config) {
-  answer_bool(call, run_forget_job(config.options, config.run_job));
+  run_forget_job(config.options, config.run_job, answer_bool_to(call));
 }
 
 void signin_forget_here(CommandCall& call, const SigninCommandConfig& config) {
   auto window = call.window();
   if (!window) return call.reject(window.error());
   if (!config.is_own_page(call, **window, config.panel_url)) return call.reject(not_own_page);
-  auto found = run_forget_job(config.options, config.run_job);
-  if (!found) return call.reject(found.error());
-  // The sign-out this process has just announced is no news to its own watcher.
-  raise_last_signed_out_at(shared_signin::read_signed_out_at(shared_signin::signin_dir()));
-  log_signin("forget: this app clears its cookies now");
-  (void)(*window)->clear_browsing_data();
-  if (parse_url(config.panel_url)) (void)(*window)->navigate(config.panel_url);
-  call.resolve(*found);
+  run_forget_job(config.options, config.run_job,
+                 [responder = call.responder(), window = *window,
+                  panel_url = config.panel_url](const Result<bool>& found) {
+                   if (!found) return responder.reject(found.error());
+                   // The sign-out this process has just announced is no news to its own watcher.
+                   raise_last_signed_out_at(shared_signin::read_signed_out_at(shared_signin::signin_dir()));
+                   log_signin("forget: this app clears its cookies now");
+                   (void)window->clear_browsing_data();
+                   if (parse_url(panel_url)) (void)window->navigate(panel_url);
+                   responder.resolve(*found);
+                 });
 }
 
 }  // namespace

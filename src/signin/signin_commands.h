@@ -11,7 +11,9 @@
 // With sharing off they answer false (`signed_in` false) and touch nothing, except that
 // orvik_signin_forget_here still clears its window. All but orvik_signin_forget answer "no" to
 // any caller but the shell's own page. Failures are the codes "busy", "refused", "no-vault",
-// "bad-token", "bad-ticket", "unavailable", "bad-reply" and "worker".
+// "bad-token", "bad-ticket", "unavailable", "bad-reply" and "worker". The asynchronous ones hand
+// their job, with the answer, to the blocking pool and return, so no worker waits on the lock,
+// the credential store or the service.
 #pragma once
 
 #include <functional>

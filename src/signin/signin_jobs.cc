@@ -81,11 +81,12 @@ SigninResult<bool> signin_forget_task(const std::filesystem::path& folder, const
   return found;
 }
 
-Result<bool> run_forget_job(const SigninOptions& options, const JobRunner& run_job) {
-  if (!shared_signin::shared_signin_enabled()) return false;
-  return join_job(run_job, [folder = shared_signin::signin_dir(), options] {
-    return signin_forget_task(folder, options);
-  });
+void run_forget_job(const SigninOptions& options, const JobRunner& run_job, ForgetAnswer then) {
+  if (!shared_signin::shared_signin_enabled()) return then(false);
+  hand_off_job(
+      run_job,
+      [folder = shared_signin::signin_dir(), options] { return signin_forget_task(folder, options); },
+      std::move(then));
 }
 
 }  // namespace orvik::signin

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "framework/runtime.h"
 #include "signin/signin_failure.h"
 #include "signin/signin_options.h"
 #include "util/result.h"
@@ -28,13 +29,17 @@ SigninResult<bool> signin_adopt_task(const std::string& ticket, const std::files
 SigninResult<bool> signin_forget_task(const std::filesystem::path& folder, const SigninOptions& options);
 
 // Hands a job to the blocking pool (tests give one of their own).
-using JobRunner = std::function<void(std::function<void()> job)>;
+using JobRunner = framework::BlockingRunner;
 
 // The error text of a job that could not be joined.
 inline constexpr const char* job_not_joined = "worker";
 
-// Runs the forget job on `run_job` and waits for it: false at once, touching nothing, when
-// sharing is off; else the job's answer, its failure's text, or "worker".
-Result<bool> run_forget_job(const SigninOptions& options, const JobRunner& run_job);
+// What a forget job's command does with its outcome.
+using ForgetAnswer = std::function<void(const Result<bool>& found)>;
+
+// Runs the forget job on `run_job` and returns at once; `then` gets false at once, touching
+// nothing, when sharing is off; else, on the job's thread, the job's answer, its failure's text,
+// or "worker".
+void run_forget_job(const SigninOptions& options, const JobRunner& run_job, ForgetAnswer then);
 
 }  // namespace orvik::signin

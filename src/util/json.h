@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace orvik {
 
@@ -16,5 +17,10 @@ using OrderedJson = nlohmann::ordered_json;
 // Compact JSON text of `value`, replacing invalid UTF-8.
 std::string to_json_text(const Json& value);
 std::string to_json_text(const OrderedJson& value);
+
+// `text` read as one JSON value, white space around it allowed; a discarded value
+// (is_discarded()) when it is not one. A NUL byte anywhere makes the text invalid: the parser
+// alone takes it for the end of the input and would accept "{...}\0anything".
+Json parse_json_text(std::string_view text);
 
 }  // namespace orvik

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "platform/environment.h"
 #include "sendal/catalogue/catalogue_install_commands.h"
@@ -72,6 +74,18 @@ std::string file_argument(const Call& call) {
   auto file =
       std::find_if(call.begin(), call.end(), [](const auto& a) { return a.find("/install-") != a.npos; });
   return file == call.end() ? std::string() : *file;
+}
+
+// Delivers a call the way the page's bridge does and does not wait for its answer, so that the
+// next call can follow at once.
+std::future<Result<Json>> send(const DownloadApp& d, const std::string& name) {
+  auto answer = std::make_shared<std::promise<Result<Json>>>();
+  auto future = answer->get_future();
+  framework::Responder responder([answer](Result<Json> result) { answer->set_value(std::move(result)); });
+  framework::CommandCall call(name, Json::object(), nullptr, d.app, {"orvik://localhost", true, true, "main"},
+                              responder);
+  EXPECT_TRUE(framework::dispatch(*d.table, call)) << name;
+  return future;
 }
 
 class CatalogueInstall : public ::testing::Test {
@@ -173,7 +187,7 @@ TEST_F(CatalogueInstall, AFileRemovedSinceBeginIsAnIncompleteDownload) {
   EXPECT_TRUE(fs::is_empty(sendal_folder()));
 }
 
-TEST_F(CatalogueInstall, AnInstallerWithoutThePublishersSignatureIsKeptAsideUnstarted) {
+TEST_F(CatalogueInstall, AnInstallerWithoutThePublishersSignatureGoesBackUnstarted) {
   const auto& s = signers();
   const struct {
     const char* what;
@@ -189,14 +203,45 @@ TEST_F(CatalogueInstall, AnInstallerWithoutThePublishersSignatureIsKeptAsideUnst
     auto answer = d.invoke("orvik_sendal_install");
     ASSERT_FALSE(answer);
     EXPECT_TRUE(answer.error().starts_with("installer signature not verified: ")) << answer.error();
-    const auto left = files_left();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_TRUE(taken_aside(sendal_folder() / left[0], "Setup.exe")) << left[0];
-    EXPECT_EQ(read_file(sendal_folder() / left[0]), c.bytes);
+    EXPECT_EQ(files_left(), std::vector<std::string>{"Setup.exe"}) << "no copy lingers aside";
+    EXPECT_EQ(read_file(sendal_folder() / "Setup.exe"), c.bytes);
     EXPECT_FALSE(slot().path);
     fs::remove_all(sendal_folder());
   }
+
+  // A download begun meanwhile under the same name stays as the page made it.
+  download("Setup.exe", cases[0].bytes);
+  auto refused = send(d, "orvik_sendal_install");
+  ASSERT_TRUE(d.download("orvik_sendal_begin", "Setup.exe", "the next download"));
+  EXPECT_FALSE(refused.get());
+  EXPECT_EQ(files_left(), std::vector<std::string>{"Setup.exe"});
+  EXPECT_EQ(read_file(sendal_folder() / "Setup.exe"), "the next download");
   EXPECT_TRUE(cmd.calls().empty());
+}
+
+// What installs of an earlier run left: the copies they verified and started, and what they
+// took aside. A new run removes those, and nothing else.
+TEST_F(CatalogueInstall, ANewRunRemovesWhatEarlierInstallsLeft) {
+  const auto tmp = sendal_folder().parent_path();
+  const auto victim = fresh_test_folder("victim-");
+  write_file(victim / "kept", "precious");
+  for (const char* folder : {"orvik-update", "orvik-sendal"}) {
+    fs::create_directories(tmp / folder / "install-a1b2c3");
+    write_file(tmp / folder / "install-a1b2c3" / "Setup.exe", "started earlier");
+    write_file(tmp / folder / "tool.deb", "a download");
+    write_file(tmp / folder / "install-notes", "not a folder");
+    fs::create_directory_symlink(victim, tmp / folder / "install-link");
+  }
+  make_catalogue_app(InstallerKeys{});
+  for (const char* folder : {"orvik-update", "orvik-sendal"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_FALSE(fs::exists(tmp / folder / "install-a1b2c3"));
+    EXPECT_TRUE(fs::exists(tmp / folder / "tool.deb"));
+    EXPECT_TRUE(fs::exists(tmp / folder / "install-notes"));
+    EXPECT_TRUE(fs::is_symlink(tmp / folder / "install-link"));
+  }
+  EXPECT_EQ(read_file(victim / "kept"), "precious");
+  fs::remove_all(tmp / "orvik-update");
 }
 
 TEST_F(CatalogueInstall, ASecondInstallFindsTheSlotEmptied) {
@@ -226,6 +271,43 @@ TEST_F(CatalogueInstall, ABeginWithTheSameNameDuringAnInstallChangesNothingOfIt)
   EXPECT_EQ(slot().written, std::string("the next download").size());
 }
 
+// Installers run on the blocking pool, never on a worker: as many waiting installers as there
+// are workers, and one more, leave the other asynchronous commands answering at once.
+TEST_F(CatalogueInstall, RunningInstallersHoldNoWorker) {
+  d.table->add("test_ping", framework::RunsOn::async_task,
+               [](framework::CommandCall& call) { call.resolve(true); });
+  cmd.hold();
+  const unsigned installs = std::thread::hardware_concurrency() + 1;
+  std::vector<std::future<Result<Json>>> pending;
+  for (unsigned i = 0; i < installs; ++i) {
+    download("Setup.exe", signed_setup());
+    pending.push_back(send(d, "orvik_sendal_install"));
+  }
+  ASSERT_TRUE(cmd.called(installs));
+
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(d.invoke("test_ping"), Result<Json>(true));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+  cmd.release();
+  for (auto& answer : pending) EXPECT_EQ(text_of(answer.get()), R"({"exit":0})");
+}
+
+// The page may begin its next download as soon as it has asked for an install: the install
+// judges the bytes it was asked to install, and the new download is whole.
+TEST_F(CatalogueInstall, ABeginRightAfterAnInstallHarmsNeither) {
+  const std::string next = "the next download, in two chunks";
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    download("Setup.exe", signed_setup());
+    auto install = send(d, "orvik_sendal_install");
+    ASSERT_TRUE(d.download("orvik_sendal_begin", "Setup.exe", next, next.size(), next.size() / 2));
+    EXPECT_EQ(text_of(install.get()), R"({"exit":0})");
+    EXPECT_EQ(read_file(sendal_folder() / "Setup.exe"), next);
+    EXPECT_EQ(slot().written, next.size());
+  }
+  EXPECT_EQ(cmd.calls().size(), 30u);
+}
+
 TEST_F(CatalogueInstall, APackageIsHandedToXdgOpenAndKept) {
   const auto folder = fresh_test_folder("deb-");
   const auto deb = make_deb(folder, "tool.deb", "xz");
@@ -244,18 +326,54 @@ TEST_F(CatalogueInstall, APackageIsHandedToXdgOpenAndKept) {
   EXPECT_TRUE(cmd.calls().empty());
 }
 
-TEST_F(CatalogueInstall, AnAppImageIsStartedItselfAndKept) {
+// An AppImage is kept the way AppImages are on a desktop: in ~/Applications with a desktop entry,
+// so that it outlives the temporary folder, shows in the installed list and launches.
+TEST_F(CatalogueInstall, AnAppImageIsInstalledForTheUserThenStarted) {
   const auto folder = fresh_test_folder("appimage-");
   const auto record = folder / "started";
   ASSERT_TRUE(platform::set_env_var("ORVIK_TEST_RECORD", record.string()));
-  const auto image = make_appimage(folder, "tool.AppImage", signers().publisher);
-  download("Tool.AppImage", read_file(image));
-  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), R"({"exit":0})");
+  const fs::path applications = fs::path(std::getenv("HOME")) / "Applications";
+  const fs::path entries = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
+  fs::remove_all(applications);
+  const auto first = make_appimage(folder, "one.AppImage", signers().publisher);
+  const auto second = make_appimage(folder, "two.AppImage", signers().publisher);
+  const fs::path installed = applications / "Tool.AppImage";
+  const auto started = [&] { return read_file(record); };
+
+  download("Tool.AppImage", read_file(first));
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install", {{"version", "2.1"}})), R"({"exit":0})");
   ASSERT_TRUE(eventually([&] { return fs::exists(record); }));
-  const fs::path started = read_file(record).substr(0, read_file(record).find('\n'));
-  EXPECT_TRUE(taken_aside(started, "Tool.AppImage")) << started;
-  EXPECT_EQ(read_file(started), read_file(image));
-  EXPECT_NE(fs::status(started).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(started(), installed.string() + "\n");
+  EXPECT_EQ(read_file(installed), read_file(first));
+  EXPECT_EQ(fs::status(installed).permissions(), static_cast<fs::perms>(0755));
+  EXPECT_EQ(fs::status(applications).permissions(), static_cast<fs::perms>(0755));
+  EXPECT_EQ(files_left(), std::vector<std::string>{}) << "nothing is left in the temporary folder";
+  EXPECT_EQ(read_file(entries / "orvik-Tool.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" + installed.string() +
+                "\"\nX-Orvik-Version=2.1\n");
+  EXPECT_EQ(d.invoke("orvik_sendal_installed"),
+            Result<Json>(Json::array({{{"icon", ""},
+                                       {"key", "orvik-Tool.desktop"},
+                                       {"location", applications.string()},
+                                       {"name", "Tool"},
+                                       {"version", "2.1"}}})));
+  EXPECT_EQ(d.invoke("orvik_sendal_launch", {{"path", installed.string()}}), Result<Json>(nullptr));
+  ASSERT_TRUE(eventually([&] { return started() == installed.string() + "\n" + installed.string() + "\n"; }));
+
+  // A later version replaces its own earlier file; the page gave no version this time.
+  download("Tool.AppImage", read_file(second));
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")), R"({"exit":0})");
+  EXPECT_EQ(read_file(installed), read_file(second));
+  EXPECT_EQ(read_file(entries / "orvik-Tool.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" + installed.string() + "\"\n");
+
+  // Someone else's file of that name is never replaced.
+  write_file(applications / "Other.AppImage", "not ours");
+  download("Other.AppImage", read_file(first));
+  EXPECT_EQ(text_of(d.invoke("orvik_sendal_install")),
+            "error: another program's file stands at " + (applications / "Other.AppImage").string());
+  EXPECT_EQ(read_file(applications / "Other.AppImage"), "not ours");
+  EXPECT_FALSE(fs::exists(entries / "orvik-Other.desktop"));
   EXPECT_TRUE(cmd.calls().empty());
   EXPECT_TRUE(xdg_open.calls().empty());
 }
@@ -279,7 +397,7 @@ TEST(CatalogueRows, RunWhereTheDispatcherTableSays) {
   framework::CommandTable table;
   register_catalogue_install_commands(table, InstallerKeys{});
   const std::pair<const char*, framework::RunsOn> rows[] = {
-      {"orvik_sendal_install", framework::RunsOn::async_task},
+      {"orvik_sendal_install", framework::RunsOn::main_thread},
       {"orvik_sendal_installed", framework::RunsOn::async_task},
       {"orvik_sendal_launch", framework::RunsOn::main_thread},
   };

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "framework/command_table.h"
 #include "framework/testing/headless.h"
 #include "sendal/catalogue/catalogue_install_commands.h"
 #include "support/fake_programs.h"
+#include "support/scoped_env.h"
 
 namespace orvik::sendal {
 namespace {
@@ -28,6 +31,9 @@ class Launch : public ::testing::Test {
   Result<Json> launch(const std::string& path) const {
     return app->invoke("orvik_sendal_launch", {{"path", path}});
   }
+
+  static fs::path temp() { return std::getenv("TMPDIR"); }
+  static fs::path applications() { return fs::path(std::getenv("XDG_DATA_HOME")) / "applications"; }
 
   fs::path root = fresh_test_folder("launch-");
   FakeBin bin;
@@ -96,33 +102,108 @@ TEST_F(Launch, AFileIsStartedAsTheDesktopWould) {
   FakeProgram program(root / "orvik" / "run-me");
   FakeProgram from_entry(root / "entry target");
   write_plain(root / "orvik" / "notes.txt");
-  write_plain(root / "orvik" / "files.desktop", "[Desktop Entry]\nType=Application\nName=Files\nExec=\"" +
-                                                    from_entry.path().string() + "\" --from-entry\n");
-  write_plain(root / "orvik" / "site.desktop",
-              "[Desktop Entry]\nType=Link\nName=Site\nURL=https://127.0.0.1/\n");
+  const auto entry = applications() / "orvik-files.desktop";
+  write_plain(entry, "[Desktop Entry]\nType=Application\nName=Orvik Files\nExec=\"" +
+                         from_entry.path().string() + "\" --from-entry\n");
 
   EXPECT_EQ(launch(program.path().string()), Json(nullptr));
   ASSERT_TRUE(program.called());
   EXPECT_EQ(program.calls()[0], Call{});
 
-  EXPECT_EQ(launch((root / "orvik" / "files.desktop").string()), Json(nullptr));
+  EXPECT_EQ(launch(entry.string()), Json(nullptr));
   ASSERT_TRUE(from_entry.called());
   EXPECT_EQ(from_entry.calls()[0], Call{"--from-entry"});
 
   // Each start is waited for, since detached programs note their calls in their own time.
   EXPECT_EQ(launch((root / "orvik" / "notes.txt").string()), Json(nullptr));
   ASSERT_TRUE(xdg_open.called(1));
-  EXPECT_EQ(launch((root / "orvik" / "site.desktop").string()), Json(nullptr));
-  ASSERT_TRUE(xdg_open.called(2));
   const auto cwd = fs::current_path();
   fs::current_path(root / "orvik");
-  EXPECT_EQ(launch("../orvik/notes.txt"), Json(nullptr));
+  EXPECT_EQ(launch("../orvik/./notes.txt"), Json(nullptr));
   fs::current_path(cwd);
-  ASSERT_TRUE(xdg_open.called(3));
-  EXPECT_EQ(xdg_open.calls(),
-            (std::vector<Call>{{(root / "orvik" / "notes.txt").string()},
-                               {(root / "orvik" / "site.desktop").string()},
-                               {(root / "orvik" / ".." / "orvik" / "notes.txt").string()}}));
+  ASSERT_TRUE(xdg_open.called(2));
+  EXPECT_EQ(xdg_open.calls(), (std::vector<Call>{{(root / "orvik" / "notes.txt").string()},
+                                                 {(root / "orvik" / "notes.txt").string()}}))
+      << "the resolved path is what gets opened";
+}
+
+// What the page could reach before paths were resolved: anything through "<product folder>/..",
+// its own unverified downloads, and desktop entries with an Exec line of their own.
+TEST_F(Launch, OnlyInstalledProgramsAreOpened) {
+  // The temporary folder's own path mentions the product in these tests, so the targets that
+  // must not be reached live beside the test's folder, where no part of the path does.
+  const fs::path outside = fs::path(std::getenv("TMPDIR")).parent_path().parent_path() / "launch-target";
+  ASSERT_FALSE(outside.string().find("orvik") != std::string::npos) << outside;
+  fs::remove_all(outside);
+  FakeProgram foreign(outside / "tool");
+  FakeProgram downloaded(temp() / "orvik-sendal" / "Orvik.AppImage");
+  FakeProgram refused(temp() / "orvik-sendal" / "install-a1b2c3" / "Orvik.AppImage");
+  FakeProgram update(temp() / "orvik-update" / "orvik-next.AppImage");
+  FakeProgram from_entry(root / "entry target");
+  write_plain(root / "orvik" / "own.desktop",
+              "[Desktop Entry]\nType=Application\nName=Orvik\nExec=\"" + from_entry.path().string() + "\"\n");
+  write_plain(applications() / "orvik-hidden.desktop",
+              "[Desktop Entry]\nType=Application\nName=Orvik\n"
+              "Hidden=true\nExec=\"" +
+                  from_entry.path().string() + "\"\n");
+  fs::create_directory_symlink(outside, root / "orvik-link");
+  fs::create_symlink(temp() / "orvik-sendal", root / "orvik-downloads");
+
+  std::string up_to_root = (temp() / "orvik-sendal").string();
+  for (const auto& part : temp() / "orvik-sendal") {
+    if (part != "/") up_to_root += "/..";
+  }
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {up_to_root + outside.string(), "not a Orvik program"},
+      {up_to_root + (outside / "tool").string(), "not a Orvik program"},
+      {up_to_root + (outside / "missing").string(), "not installed"},
+      {(root / "orvik-link").string(), "not a Orvik program"},
+      {(root / "orvik-link" / "tool").string(), "not a Orvik program"},
+      {downloaded.path().string(), "not installed"},
+      {(temp() / "orvik-sendal").string(), "not installed"},
+      {(temp() / "orvik-sendal" / ".." / "orvik-sendal" / "Orvik.AppImage").string(), "not installed"},
+      {(root / "orvik-downloads" / "Orvik.AppImage").string(), "not installed"},
+      {refused.path().string(), "not installed"},
+      {(temp() / "orvik-sendal" / "install-a1b2c3").string(), "not installed"},
+      {update.path().string(), "not installed"},
+      {(root / "orvik" / "own.desktop").string(), "not installed"},
+      {(applications() / "orvik-hidden.desktop").string(), "not installed"},
+  };
+  for (const auto& c : cases) {
+    auto answer = launch(c.path);
+    ASSERT_FALSE(answer) << c.path;
+    EXPECT_EQ(answer.error(), c.error) << c.path;
+  }
+  // A start would be detached: give one the time to note itself.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (const FakeProgram* program : {&foreign, &downloaded, &refused, &update, &from_entry})
+    EXPECT_TRUE(program->calls().empty()) << program->path();
+  EXPECT_TRUE(xdg_open.calls().empty());
+  fs::remove_all(outside);
+}
+
+// An installed entry's program is the suite's whatever its path says, as an AppImage the
+// catalogue put in ~/Applications is; a program beside it is not.
+TEST_F(Launch, AnInstalledEntrysProgramNeedsNoProductWord) {
+  const fs::path outside = fs::path(std::getenv("TMPDIR")).parent_path().parent_path() / "launch-home";
+  ASSERT_FALSE(outside.string().find("orvik") != std::string::npos) << outside;
+  fs::remove_all(outside);
+  orvik::testing::ScopedEnv data_home("XDG_DATA_HOME", (outside / "data").string());
+  FakeProgram installed(outside / "Applications" / "Tool.AppImage");
+  FakeProgram beside(outside / "Applications" / "Other.AppImage");
+  write_plain(outside / "data" / "applications" / "orvik-Tool.desktop",
+              "[Desktop Entry]\nType=Application\nName=Tool\nExec=\"" + installed.path().string() + "\"\n");
+
+  EXPECT_EQ(launch(installed.path().string()), Json(nullptr));
+  ASSERT_TRUE(installed.called());
+  EXPECT_EQ(launch(beside.path().string()).error(), "not a Orvik program");
+  EXPECT_EQ(launch((outside / "Applications").string()).error(), "not a Orvik program");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(beside.calls().empty());
+  fs::remove_all(outside);
 }
 
 TEST_F(Launch, AnOpenerThatCannotBeStartedAnswersTheSystemText) {

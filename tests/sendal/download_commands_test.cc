@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <future>
+#include <thread>
 
 #include "sendal/download_slot.h"
 #include "sendal/update_progress.h"
@@ -62,9 +66,16 @@ TEST_F(DownloadCommands, BeginAgainEmptiesTheSameFileAndLeavesAnotherOnDisk) {
   ASSERT_TRUE(d.download("orvik_update_begin", "second.exe", "abc"));
   EXPECT_EQ(read_file(tmp() / "orvik-update" / "first.exe"), "0123456789");
   EXPECT_EQ(slot_of<UpdateSlot>(d).written, 3u);
+  // A new file, not the old one emptied: whoever still reads the old one keeps its bytes.
+  const int reader = ::open((tmp() / "orvik-update" / "second.exe").c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
   ASSERT_TRUE(d.invoke("orvik_update_begin", {{"filename", "second.exe"}}));
   EXPECT_EQ(read_file(tmp() / "orvik-update" / "second.exe"), "");
   EXPECT_EQ(slot_of<UpdateSlot>(d).written, 0u);
+  char kept[4] = {};
+  EXPECT_EQ(::pread(reader, kept, 3, 0), 3);
+  EXPECT_STREQ(kept, "abc");
+  ::close(reader);
 }
 
 TEST_F(DownloadCommands, ChunksDecodeFirstThenAppendUnderTheSlot) {
@@ -174,10 +185,43 @@ TEST_F(DownloadCommands, APlantedLinkFileOrForeignFolderIsNeverUsed) {
   fs::create_directory(folder);
   fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read);
   fs::create_symlink(victim / "a.exe", folder / "a.exe");
-  EXPECT_EQ(text_of(d.invoke("orvik_update_begin", {{"filename", "a.exe"}})),
-            "error: Too many levels of symbolic links (os error 40)");
+  ASSERT_TRUE(d.download("orvik_update_begin", "a.exe", "new"));
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "a.exe")));
+  EXPECT_EQ(read_file(folder / "a.exe"), "new");
   EXPECT_EQ(read_file(victim / "a.exe"), "precious");
+}
+
+// Something other than a regular file put at a download's name must not hold the main thread:
+// opening a FIFO for writing waits for a reader.
+TEST_F(DownloadCommands, AFifoAtTheNameAnswersAtOnce) {
+  const auto file = tmp() / "orvik-sendal" / "tool.deb";
+  auto with_limit = [](auto command) {
+    auto answer = std::async(std::launch::async, command);
+    if (answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return text_of(answer.get());
+    ADD_FAILURE() << "the command waits on the FIFO";
+    std::thread([answer = std::move(answer)]() mutable { answer.wait(); }).detach();
+    return std::string("hung");
+  };
+  ASSERT_TRUE(d.invoke("orvik_sendal_begin", {{"filename", "tool.deb"}}));
+  const auto chunk = [&] { return d.invoke("orvik_sendal_chunk", {{"data", base64("bytes")}}); };
+
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(with_limit(chunk), "error: No such device or address (os error 6)") << "no reader";
+  const int reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(with_limit(chunk), "error: not a regular file") << "with a reader";
+  ::close(reader);
+  EXPECT_EQ(slot_of<CatalogueSlot>(d).written, 0u);
+
+  // A begin makes a regular file of its own in the FIFO's place.
+  EXPECT_EQ(with_limit([&] {
+              return d.invoke("orvik_sendal_begin", {{"filename", "tool.deb"}});
+            }),
+            "\"" + file.string() + "\"");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+  EXPECT_EQ(text_of(chunk()), "5");
 }
 
 }  // namespace

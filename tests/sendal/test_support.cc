@@ -193,9 +193,12 @@ fs::path make_appimage(const fs::path& dir, const std::string& name, const std::
   }
   // Objects of a form without a machine must be named to objcopy.
   const std::string form = elf_target.empty() ? "" : "-I " + elf_target + " -O " + elf_target + " ";
-  sh("cd " + d + " && head -c 1024 /dev/zero > zeros-sig && head -c 8192 /dev/zero > zeros-key && objcopy " +
-     form + "--add-section .sha256_sig=zeros-sig --add-section .sig_key=zeros-key " + shell_quoted(program) +
-     " " + shell_quoted(file));
+  // The name goes in a section of its own, so that images made under two names differ.
+  sh("cd " + d +
+     " && head -c 1024 /dev/zero > zeros-sig && head -c 8192 /dev/zero > zeros-key && printf %s " +
+     shell_quoted(name) + " > made-as && objcopy " + form +
+     "--add-section .sha256_sig=zeros-sig --add-section .sig_key=zeros-key --add-section .made_as=made-as " +
+     shell_quoted(program) + " " + shell_quoted(file));
   if (fingerprint.empty()) return file;
   const auto home = shell_quoted(home_for(fingerprint));
   sh("cd " + d + " && sha256sum " + shell_quoted(file) +

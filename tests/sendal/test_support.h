@@ -65,7 +65,8 @@ fs::path make_deb(const fs::path& dir, const std::string& name, const std::strin
 void sign_deb(const fs::path& deb, const std::string& fingerprint);
 // An ELF program with the AppImage signature sections; signed by `fingerprint` when not empty.
 // The program appends its own path to the file named by ORVIK_TEST_RECORD. With an objcopy
-// target such as "elf32-big", the ELF file is an object of that form instead (never run).
+// target such as "elf32-big", the ELF file is an object of that form instead (never run). Images
+// made under different names differ in their bytes.
 fs::path make_appimage(const fs::path& dir, const std::string& name, const std::string& fingerprint,
                        const std::string& elf_target = "");
 // A tiny PE32+ program, signed with the certificate and key when given.

@@ -10,6 +10,7 @@
 
 #include "platform/process.h"
 #include "sendal/download_slot.h"
+#include "support/no_dac.h"
 #include "test_support.h"
 
 namespace orvik::sendal::test {
@@ -142,6 +143,57 @@ TEST_F(UpdateInstall, DebianPackagesAreHandedToXdgOpenAndAppImagesRunThemselves)
   EXPECT_EQ(fs::status(started).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
   EXPECT_EQ(fs::status(path->get<std::string>()).permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_TRUE(cmd.calls().empty());
+}
+
+// Run from an AppImage, the shell's AppImage update replaces that AppImage and starts it there.
+TEST_F(UpdateInstall, AnAppImageUpdateReplacesTheAppImageTheUserStarts) {
+  const auto& s = signers();
+  const auto dir = fresh_test_folder("running-");
+  const auto update = make_appimage(dir, "Update.AppImage", s.publisher);
+  const auto running = dir / "apps" / "orvik-shell";  // the runtime names the file, whatever it is called
+  fs::create_directory(running.parent_path());
+  write_file(running, "the version running now");
+  fs::permissions(running, static_cast<fs::perms>(0750));
+  ScopedEnv appimage("APPIMAGE", running.string());
+
+  auto path = d.download("orvik_update_begin", "Orvik.AppImage", read_file(update));
+  ASSERT_TRUE(path);
+  EXPECT_EQ(d.invoke("orvik_update_install"), *path);
+  ASSERT_TRUE(eventually([&] { return fs::exists(records / "appimage"); }));
+  EXPECT_EQ(read_file(records / "appimage"), running.string() + "\n");
+  EXPECT_EQ(read_file(running), read_file(update));
+  EXPECT_EQ(fs::status(running).permissions(), static_cast<fs::perms>(0750));
+  EXPECT_EQ(fs::directory_iterator(running.parent_path())->path(), running) << "nothing else beside it";
+  for (const auto& entry : fs::directory_iterator(tmp() / "orvik-update"))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("install-")) << entry.path();
+  ASSERT_TRUE(eventually([&] { return exited(); }));
+
+  // A package, or an APPIMAGE that names no file, takes the usual route.
+  fs::remove(records / "appimage");
+  ScopedEnv missing("APPIMAGE", (dir / "gone.AppImage").string());
+  ASSERT_TRUE(d.download("orvik_update_begin", "Orvik.AppImage", read_file(update)));
+  ASSERT_TRUE(d.invoke("orvik_update_install"));
+  ASSERT_TRUE(eventually([&] { return fs::exists(records / "appimage"); }));
+  const auto ran = read_file(records / "appimage");
+  expect_private_copy_of(ran.substr(0, ran.size() - 1), tmp() / "orvik-update" / "Orvik.AppImage");
+  EXPECT_FALSE(fs::exists(dir / "gone.AppImage"));
+}
+
+// Where the AppImage's folder cannot be written, nothing is started and the shell runs on.
+TEST_F(UpdateInstall, AnAppImageThatCannotBeReplacedIsReported) {
+  const auto update = make_appimage(fresh_test_folder("update-"), "Update.AppImage", signers().publisher);
+  const auto running = fresh_test_folder("running-") / "Orvik.AppImage";
+  write_file(running, "the version running now");
+  ScopedEnv appimage("APPIMAGE", running.string());
+  ASSERT_TRUE(d.download("orvik_update_begin", "Orvik.AppImage", read_file(update)));
+  fs::permissions(running.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+  orvik::testing::run_without_dac([&] {
+    EXPECT_EQ(text_of(d.invoke("orvik_update_install")),
+              "error: Failed to replace the AppImage: Permission denied (os error 13)");
+  });
+  fs::permissions(running.parent_path(), fs::perms::owner_all);
+  EXPECT_EQ(read_file(running), "the version running now");
+  EXPECT_FALSE(fs::exists(records / "appimage"));
 }
 
 TEST_F(UpdateInstall, AProgramThatCannotStartIsReportedAndTheShellRunsOn) {

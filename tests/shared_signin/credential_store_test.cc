@@ -151,8 +151,13 @@ TEST_F(CredentialStore, ItemOfAPeerIsFoundByItsAttributes) {
 }
 
 TEST_F(CredentialStore, StoredTextThatIsNoValidRecordReadsAsNoneAndStays) {
-  const std::string texts[] = {"not json", R"({"v":2,"user_id":"u1","refresh_token":")" + token + R"("})",
-                               R"({"v":1,"v":1,"user_id":"u1","refresh_token":")" + token + R"("})", ""};
+  const std::string texts[] = {
+      "not json",
+      R"({"v":2,"user_id":"u1","refresh_token":")" + token + R"("})",
+      R"({"v":1,"v":1,"user_id":"u1","refresh_token":")" + token + R"("})",
+      "",
+      R"({"v":1,"user_id":"u1","refresh_token":")" + token + R"("})" + std::string("\0{\"peer\":1}", 11),
+      std::string(1, '\0') + R"({"v":1,"user_id":"u1","refresh_token":")" + token + R"("})"};
   for (const std::string& text : texts) {
     ASSERT_TRUE(store_shared_record(entry_, text));
     auto read = read_shared_record(entry_);

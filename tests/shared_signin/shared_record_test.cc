@@ -130,6 +130,11 @@ TEST(SharedRecord, ReadingAcceptsBothFormsStrictly) {
       {"[]", {}},
       {"{}", {}},
       {"{\"v\":1,\"user_id\":\"u\xff\",\"refresh_token\":\"" + t + "\"}", {}},
+      // A NUL is text like any other: it ends nothing early.
+      {R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"("})" + std::string("\0 anything", 10), {}},
+      {R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"("})" + std::string(1, '\0'), {}},
+      {std::string(1, '\0') + R"({"v":1,"user_id":"u1","refresh_token":")" + t + R"("})", {}},
+      {R"([1,"u1",")" + t + R"("])" + std::string("\0]", 2), {}},
   };
   for (const Case& c : cases) {
     auto record = SharedRecord::from_json(c.text);

@@ -273,3 +273,68 @@ TEST_F(SsoClient, HeadAndBodyTimeOutsHoldTheirBounds) {
 
 }  // namespace
 }  // namespace orvik::shared_signin
+
+namespace orvik::shared_signin {
+namespace {
+
+// A ticket reply padded with white space to exactly `size` bytes.
+std::string ticket_reply_of_size(std::size_t size) {
+  std::string body = R"({"ticket":"0123456789abcdef"})";
+  body.append(size - body.size(), ' ');
+  return body;
+}
+
+TEST_F(SsoClient, AReplyPastAMebibyteIsABadResponse) {
+  service_.script(ticket_path, {reply(200, ticket_reply_of_size(max_reply_body_bytes))});
+  EXPECT_EQ(mint_ticket(client_, "access"), SsoResult<std::string>("0123456789abcdef"));
+  service_.script(ticket_path, {reply(200, ticket_reply_of_size(max_reply_body_bytes + 1))});
+  EXPECT_EQ(mint_ticket(client_, "access"),
+            SsoResult<std::string>(std::unexpected(SsoErrorKind::BadResponse)));
+
+  // A service that streams without end is given up on at the bound, long before the body time-out.
+  ScriptedAnswer endless = reply(200, R"({"ticket":"0123456789abcdef"})");
+  endless.endless = true;
+  service_.script(ticket_path, {endless});
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(mint_ticket(client_, "access"),
+            SsoResult<std::string>(std::unexpected(SsoErrorKind::BadResponse)));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(4));
+}
+
+}  // namespace
+}  // namespace orvik::shared_signin
+
+namespace orvik::shared_signin {
+namespace {
+
+template <class T>
+std::optional<SsoErrorKind> error_of(const SsoResult<T>& result) {
+  if (result) return std::nullopt;
+  return result.error();
+}
+
+// The JSON parser alone takes a NUL for the end of its input.
+TEST_F(SsoClient, ANulInAReplyMakesItABadResponse) {
+  const std::string ticket = R"({"ticket":"0123456789abcdef"})";
+  const std::string session = R"({"user":{"id":"u1"},"token":"t","refreshToken":"r"})";
+  const std::string refreshed = R"({"token":"t","refreshToken":"r"})";
+  const std::string nul(1, '\0');
+  const std::optional bad = SsoErrorKind::BadResponse;
+  for (const std::string& around : {nul + "junk", nul}) {
+    SCOPED_TRACE(::testing::PrintToString(around));
+    service_.script(ticket_path, {reply(200, ticket + around)});
+    EXPECT_EQ(error_of(mint_ticket(client_, "access")), bad);
+    service_.script(client_session_path, {reply(200, session + around)});
+    EXPECT_EQ(error_of(redeem_ticket(client_, "ticket")), bad);
+    service_.script(refresh_path, {reply(200, refreshed + around)});
+    EXPECT_EQ(error_of(refresh_session(client_, "refresh")), bad);
+  }
+  service_.script(ticket_path, {reply(200, nul + ticket)});
+  EXPECT_EQ(error_of(mint_ticket(client_, "access")), bad);
+
+  service_.script(ticket_path, {reply(200, ticket)});
+  EXPECT_TRUE(mint_ticket(client_, "access")) << "and without the NUL it reads";
+}
+
+}  // namespace
+}  // namespace orvik::shared_signin

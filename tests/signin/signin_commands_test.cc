@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "framework/testing/headless.h"
 #include "main/own_page.h"
@@ -15,6 +17,7 @@
 #include "signin/last_signed_out_at.h"
 #include "signin/signout_watcher.h"
 #include "signin_fixture.h"
+#include "support/fake_programs.h"
 
 namespace orvik::signin::testing {
 namespace {
@@ -554,6 +557,36 @@ TEST_F(SigninCommands, ForgetHereNeverSetsTheValueActedOnBack) {
   StderrCapture err;
   EXPECT_EQ(invoke("orvik_signin_forget_here"), Result<Json>(false));
   EXPECT_EQ(LAST_SIGNED_OUT_AT.load(), 900);
+}
+
+// A command waits for its job on the blocking pool, never on a worker: as many stalled mints as
+// there are workers, and one more, leave the other asynchronous commands answering at once.
+TEST_F(SigninCommands, StalledJobsHoldNoWorker) {
+  table->add("test_ping", framework::RunsOn::async_task,
+             [](framework::CommandCall& call) { call.resolve(true); });
+  add_window("main", panel_url());
+  ScriptedAnswer stalled = reply(200, minted);
+  stalled.head_delay_ms = 30000;  // longer than the client waits for a head
+  service().script(ticket_path, {stalled});
+  const unsigned mints = std::thread::hardware_concurrency() + 1;
+  std::vector<std::future<Result<Json>>> pending;
+  for (unsigned i = 0; i < mints; ++i) {
+    pending.push_back(std::async(std::launch::async, [this] {
+      return invoke("orvik_signin_mint", {{"access", "access-token-1"}});
+    }));
+  }
+  ASSERT_TRUE(orvik::testing::eventually([] { return !new_request_paths().empty(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the rest wait for the lock meanwhile
+
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(invoke("test_ping"), Result<Json>(true));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+
+  std::vector<Result<Json>> answers;
+  for (auto& answer : pending) answers.push_back(answer.get());
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), Result<Json>(fail("unavailable"))), 1);
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), Result<Json>(fail("busy"))),
+            static_cast<std::ptrdiff_t>(mints - 1));
 }
 
 TEST_F(SigninCommands, AJobThatCannotBeJoinedAnswersWorker) {

@@ -76,6 +76,7 @@ Json answer_json(const ScriptedAnswer& answer) {
                {"head_delay_ms", answer.head_delay_ms},
                {"stall_ms", answer.stall_ms}};
   if (answer.stall_after) json["stall_after"] = *answer.stall_after;
+  if (answer.endless) json["endless"] = true;
   return json;
 }
 

@@ -30,6 +30,7 @@ struct ScriptedAnswer {
   int head_delay_ms = 0;           // a wait before the status line (a long one: a head that never comes)
   std::optional<int> stall_after;  // send this many body bytes, then wait stall_ms before the rest
   int stall_ms = 0;
+  bool endless = false;  // no length: the body, then white space until the client hangs up
 };
 
 // A reply with `status` and `body` and nothing else scripted.

@@ -106,8 +106,12 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<HttpReply::Transfer*>(user)->body.append(data, size * count);
-  return size * count;
+  auto* transfer = static_cast<HttpReply::Transfer*>(user);
+  const size_t bytes = size * count;
+  // Answering less than was given ends the transfer with a write error: an unreadable body.
+  if (bytes > max_reply_body_bytes - transfer->body.size()) return 0;
+  transfer->body.append(data, bytes);
+  return bytes;
 }
 
 bool apply_settings(CURL* easy, const HttpClientSettings& settings) {

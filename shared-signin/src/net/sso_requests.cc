@@ -30,7 +30,7 @@ SsoResult<Json> read_json_response(HttpReply& reply) {
     return std::unexpected(body.error() == BodyFailure::past_deadline ? SsoErrorKind::Failed
                                                                       : SsoErrorKind::BadResponse);
   }
-  Json value = Json::parse(*body, nullptr, false);
+  Json value = parse_json_text(*body);
   if (value.is_discarded()) return std::unexpected(SsoErrorKind::BadResponse);
   return value;
 }

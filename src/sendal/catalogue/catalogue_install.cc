@@ -7,9 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "framework/runtime.h"
 #include "platform/os_error.h"
 #include "platform/process.h"
+#include "sendal/catalogue/appimage_install.h"
 #include "sendal/catalogue/taken_download.h"
 #include "sendal/file_io.h"
 #include "sendal/installer_name.h"
@@ -22,14 +22,13 @@ namespace {
 enum class Run {
   wait_then_delete,
   wait_then_keep,
-  start_then_keep,
+  install_then_start,
 };
 
 struct Route {
   InstallerKind kind;
   InstallerCommand (*command)(const std::filesystem::path& file);
   Run run;
-  bool owner_executes;
 };
 
 bool names_msi(const std::filesystem::path& file) {
@@ -53,9 +52,9 @@ InstallerCommand windows_setup_command(const std::filesystem::path& file) {
 }
 
 constexpr std::array<Route, 3> routes{{
-    {InstallerKind::windows_setup, windows_setup_command, Run::wait_then_delete, false},
-    {InstallerKind::deb, update_installer_command, Run::wait_then_keep, false},
-    {InstallerKind::appimage, update_installer_command, Run::start_then_keep, true},
+    {InstallerKind::windows_setup, windows_setup_command, Run::wait_then_delete},
+    {InstallerKind::deb, update_installer_command, Run::wait_then_keep},
+    {InstallerKind::appimage, update_installer_command, Run::install_then_start},
 }};
 
 const Route& route_for(const std::filesystem::path& file) {
@@ -89,38 +88,40 @@ InstallerCommand catalogue_installer_command(const std::filesystem::path& file) 
   return route_for(file).command(file);
 }
 
-Result<Json> run_installer_task(const std::filesystem::path& file) {
+Result<Json> run_installer_task(const std::filesystem::path& file,
+                                const std::optional<std::string>& version) {
   const Route& route = route_for(file);
-  if (route.owner_executes) {
-    std::error_code error;
-    std::filesystem::permissions(file, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add,
-                                 error);
-    if (error) return fail(platform::os_error_text(error.value()));
-  }
-  const auto command = route.command(file);
   const platform::ProcessOptions inherited{
       .out = platform::Output::inherit, .err = platform::Output::inherit, .in = platform::Input::inherit};
-  if (route.run == Run::start_then_keep) {
+  if (route.run == Run::install_then_start) {
+    // Started from the temporary folder, which is emptied at boot, it would be gone and never listed.
+    auto installed = install_appimage(file, version);
+    if (!installed) return fail(installed.error());
+    discard_taken_file(file);
+    const auto command = route.command(*installed);
     auto started = platform::start_detached(command.program, command.args, inherited);
     if (!started) return fail(started.error());
     return exit_answer(0);
   }
+  const auto command = route.command(file);
   auto ended = platform::run_process(command.program, command.args, inherited);
   if (!ended) return fail(ended.error());
   if (route.run == Run::wait_then_delete) discard_taken_file(file);
   return exit_answer(exit_code_of(*ended));
 }
 
-Result<Json> sendal_install_body(framework::Managed<CatalogueSlot>& slot, const InstallerKeys& keys) {
-  auto taken = take_catalogue_download(slot);
-  if (!taken) return fail(taken.error());
-  if (!is_complete(*taken)) {
-    discard_taken_file(taken->file);
+Result<Json> sendal_install_body(const TakenDownload& taken, const InstallerKeys& keys,
+                                 const std::optional<std::string>& version) {
+  if (!is_complete(taken)) {
+    discard_taken_file(taken.file);
     return fail("incomplete download");
   }
-  // A file that fails its signature check is kept where it was taken to: keeping loses nothing.
-  if (auto verified = verify_installer_signature(taken->file, keys); !verified) return fail(verified.error());
-  return framework::run_blocking([file = taken->file] { return run_installer_task(file); });
+  // A refused download goes back where it was received, unstarted, rather than linger aside.
+  if (auto verified = verify_installer_signature(taken.file, keys); !verified) {
+    put_back_taken_download(taken);
+    return fail(verified.error());
+  }
+  return run_installer_task(taken.file, version);
 }
 
 }  // namespace orvik::sendal

@@ -30,29 +30,31 @@ struct Freer {
 };
 using GStrings = std::unique_ptr<gchar*, Freer<g_strfreev>>;
 
-// The folder of the Exec line's program, when it names one by an absolute path.
-std::string exec_folder(const std::string& exec) {
+// The Exec line's program, when it names one by an absolute path.
+fs::path exec_program(const std::string& exec) {
   gchar** argv = nullptr;
   if (exec.empty() || !g_shell_parse_argv(exec.c_str(), nullptr, &argv, nullptr)) return {};
   GStrings args(argv);
   const fs::path program(args.get()[0]);
   if (!program.is_absolute()) return {};
-  return program.parent_path().string();
+  return program;
 }
 
 // The entry's program, or none when it is hidden, not an application or not a key file.
-std::optional<InstalledApp> read_entry(const fs::path& file, const std::string& id) {
+std::optional<InstalledEntry> read_entry(const fs::path& file, const std::string& id) {
   const auto entry = platform::load_desktop_entry(file);
   if (!entry) return std::nullopt;
   if (entry->string("Type") != "Application") return std::nullopt;
   if (entry->boolean("Hidden")) return std::nullopt;
+  fs::path program = exec_program(entry->string("Exec"));
   std::string location = entry->string("Path");
-  if (location.empty()) location = exec_folder(entry->string("Exec"));
-  return InstalledApp{.key = id,
-                      .name = entry->string("Name"),
-                      .version = "",
-                      .location = std::move(location),
-                      .icon = entry->string("Icon")};
+  if (location.empty()) location = program.parent_path().string();
+  return InstalledEntry{InstalledApp{.key = id,
+                                     .name = entry->string("Name"),
+                                     .version = entry->string(version_key),
+                                     .location = std::move(location),
+                                     .icon = entry->string("Icon")},
+                        file, std::move(program)};
 }
 
 // The desktop-file ID: the path below the applications folder with "/" written as "-".
@@ -109,16 +111,23 @@ std::vector<fs::path> desktop_entry_folders() {
   return folders;
 }
 
-std::vector<InstalledApp> list_desktop_entry_apps() {
-  std::vector<InstalledApp> apps;
+std::vector<InstalledEntry> list_installed_entries() {
+  std::vector<InstalledEntry> entries;
   std::set<std::string> seen;
   for (const fs::path& folder : desktop_entry_folders()) {
     for (const auto& [id, file] : entries_in(folder)) {
       if (!seen.insert(id).second) continue;
-      auto app = read_entry(file, id);
-      if (app && mentions_orvik(app->name + " " + app->key)) apps.push_back(std::move(*app));
+      auto entry = read_entry(file, id);
+      if (entry && mentions_orvik(entry->app.name + " " + entry->app.key))
+        entries.push_back(std::move(*entry));
     }
   }
+  return entries;
+}
+
+std::vector<InstalledApp> list_desktop_entry_apps() {
+  std::vector<InstalledApp> apps;
+  for (InstalledEntry& entry : list_installed_entries()) apps.push_back(std::move(entry.app));
   return apps;
 }
 

@@ -18,10 +18,22 @@ namespace orvik::sendal {
 // The folders searched, in order, from the environment as it is now.
 std::vector<std::filesystem::path> desktop_entry_folders();
 
-// `key` the desktop-file ID, `name` the Name, `version` "" (an entry's Version is that of the
-// entry format), `location` the entry's Path or else the folder of an absolute Exec program,
-// `icon` the Icon value.
+// The suite's own desktop-entry key for an installed program's version (an entry's Version is
+// that of the entry format).
+inline constexpr const char* version_key = "X-Orvik-Version";
+
+// `key` the desktop-file ID, `name` the Name, `version` the X-Orvik-Version value or "",
+// `location` the entry's Path or else the folder of an absolute Exec program, `icon` the Icon
+// value.
 std::vector<InstalledApp> list_desktop_entry_apps();
+
+// The same programs with the desktop entry each was read from.
+struct InstalledEntry {
+  InstalledApp app;
+  std::filesystem::path file;
+  std::filesystem::path program;  // the Exec line's program when absolute, else empty
+};
+std::vector<InstalledEntry> list_installed_entries();
 
 // The list the page gets: the desktop entries' programs as JSON objects. Never fails.
 Json list_installed_apps_task();

@@ -1,8 +1,13 @@
 // Starting an installed program of the suite from its file or its folder.
 //
-// A file is started the way the desktop would: a desktop entry through GIO, an executable
-// regular file by itself, anything else handed to "xdg-open". A folder starts its first program
-// file (program_files_iter) in code-point order of the names.
+// The path is resolved first (every link, "." and ".." taken away) and every rule applies to the
+// resolved path: it must mention the product or be the program of an entry the installed list
+// shows (an AppImage the catalogue installed, say), and it must not lie in the download folders
+// ("orvik-sendal", "orvik-update" and their sub-folders under the temporary folder), whose files
+// no install has verified. A file is started the way the desktop would: a desktop entry through
+// GIO when the installed list shows it, an executable regular file by itself, anything else
+// handed to "xdg-open". A folder starts its first program file (program_files_iter) in
+// code-point order of the names, under the same rules.
 #pragma once
 
 #include <filesystem>
@@ -19,13 +24,12 @@ namespace orvik::sendal {
 // fails with the operating system's text.
 Result<std::vector<std::filesystem::path>> program_files_iter(const std::filesystem::path& folder);
 
-// Starts `file` and does not wait for it; the operating system's (or GIO's) text when it cannot.
-Status open_program_file(const std::filesystem::path& file);
-
-// The launch command's work. `path` may be wrapped in double quotes. Fails with "not a Orvik
-// program" (it does not mention the product), "not installed" (nothing is there), "no program
-// in this folder", or the text of a failed listing or start. A relative path is taken from the
-// working folder.
+// The launch command's work. `path` may be wrapped in double quotes; a relative path is taken
+// from the working folder. Fails with "not a Orvik program" (the resolved path is no installed
+// entry's program and, like the text of a path that is not there, does not mention the product),
+// "not installed" (nothing is there,
+// it lies in a download folder, or it is a desktop entry the installed list does not show),
+// "no program in this folder", or the text of a failed listing or start.
 Status launch_installed_program(std::string_view path);
 
 }  // namespace orvik::sendal

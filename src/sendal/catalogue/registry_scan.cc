@@ -26,7 +26,7 @@ Json read_registry_scan_output(std::string_view output) {
   const std::string text = decode_utf8_lossy(output);
   std::string_view rest = text;
   while (rest.starts_with(byte_order_mark)) rest.remove_prefix(byte_order_mark.size());
-  Json parsed = Json::parse(trim(rest), nullptr, false);
+  Json parsed = parse_json_text(trim(rest));
   Json apps = Json::array();
   if (parsed.is_array()) {
     for (Json& entry : parsed) apps.push_back(fill_install_location(std::move(entry)));

@@ -1,5 +1,6 @@
 #include "sendal/catalogue/taken_download.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 
 #include <cerrno>
@@ -10,17 +11,12 @@
 #include "sendal/download_folder.h"
 
 namespace orvik::sendal {
-namespace {
-
-constexpr std::string_view taken_folder_prefix = "install-";
-
-}  // namespace
 
 Result<TakenDownload> take_catalogue_download(framework::Managed<CatalogueSlot>& slot) {
   auto locked = slot.lock();
   auto path = std::exchange(locked->path, std::nullopt);
   if (!path) return fail("no download in progress");
-  auto folder = fresh_private_subfolder(path->parent_path(), taken_folder_prefix);
+  auto folder = fresh_private_subfolder(path->parent_path(), install_folder_prefix);
   if (!folder) {
     std::error_code ignored;
     std::filesystem::remove(*path, ignored);
@@ -34,7 +30,17 @@ Result<TakenDownload> take_catalogue_download(framework::Managed<CatalogueSlot>&
     std::filesystem::remove(*folder, ignored);
     return fail(error == ENOENT ? std::string("incomplete download") : platform::os_error_text(error));
   }
-  return TakenDownload{file, locked->total, locked->written};
+  return TakenDownload{file, *path, locked->total, locked->written};
+}
+
+void put_back_taken_download(const TakenDownload& taken) {
+  // Never over a download begun since: that one is the page's now.
+  if (::renameat2(AT_FDCWD, taken.file.c_str(), AT_FDCWD, taken.download.c_str(), RENAME_NOREPLACE) == 0) {
+    std::error_code ignored;
+    std::filesystem::remove(taken.file.parent_path(), ignored);
+    return;
+  }
+  discard_taken_file(taken.file);
 }
 
 void discard_taken_file(const std::filesystem::path& file) {

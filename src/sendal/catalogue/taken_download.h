@@ -15,7 +15,8 @@
 namespace orvik::sendal {
 
 struct TakenDownload {
-  std::filesystem::path file;  // alone in a private folder of its own
+  std::filesystem::path file;      // alone in a private folder of its own
+  std::filesystem::path download;  // where it was received
   std::uint64_t total = 0;
   std::uint64_t written = 0;
 };
@@ -25,6 +26,10 @@ struct TakenDownload {
 // longer there, and the operating system's text when the folder cannot be made or the move fails
 // otherwise (the file is then deleted: nothing refers to it any more).
 Result<TakenDownload> take_catalogue_download(framework::Managed<CatalogueSlot>& slot);
+
+// Moves the taken file back to where it was received, unless a new download stands there (the
+// file is then deleted), and removes its folder; failures are ignored.
+void put_back_taken_download(const TakenDownload& taken);
 
 // Deletes the taken file and then its folder (only when empty), ignoring failures.
 void discard_taken_file(const std::filesystem::path& file);

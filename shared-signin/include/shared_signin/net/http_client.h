@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -30,9 +31,13 @@ HttpClientSettings signin_client_settings();
 // The client library's own defaults: no User-Agent of ours, 30 s for the whole request.
 HttpClientSettings default_client_settings();
 
+// The replies are small JSON objects; a body past this many bytes is not read to its end.
+inline constexpr std::size_t max_reply_body_bytes = std::size_t{1} << 20;
+
 enum class SendFailure { not_sent };
 enum class BodyFailure {
-  unreadable,     // a read error, the body time-out, or the connection closed early
+  unreadable,     // a read error, the body time-out, the connection closed early, or a body
+                  // longer than max_reply_body_bytes
   past_deadline,  // the client's deadline came first
 };
 
