@@ -12,7 +12,7 @@
 namespace orvik::framework {
 
 enum class RunsOn {
-  main_thread,  // runs to completion on the thread that delivered the call, answers before return
+  main_thread,  // runs on the main thread; answers before return unless the handler hands its Responder on
   async_task,   // a task on the async runtime owns the call and answers when done
 };
 

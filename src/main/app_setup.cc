@@ -6,6 +6,7 @@
 #include "main/offline_page.h"
 #include "main/windows.h"
 #include "sendal/download_slot.h"
+#include "terminal/terminal_state.h"
 
 namespace orvik::shell {
 
@@ -13,6 +14,7 @@ Status app_setup(const framework::AppHandle& app, LaunchContext launch, const Sh
                  const SetupHooks& hooks) {
   sendal::register_download_slots(*app);
   // The tool families register their managed states here, each in its own edition.
+  if (terminal::is_terminal_app(settings.panel_url)) app->states().manage(terminal::build_terminal_state());
 
   // The sign-in hand-off chooses the first address from start_url; the start address itself
   // stays what the scripts, the offline page and the watchers use.
