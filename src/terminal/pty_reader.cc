@@ -61,7 +61,8 @@ class Reader {
  private:
   void step() {
     const bool may_read = output_open_ && sent_ - t_.wakeup->delivered.load() < max_undelivered_data;
-    const bool may_write = output_open_ && t_.writer->has_queued();
+    // Once the other side has hung up, what is queued waits for the output's end, which answers it.
+    const bool may_write = output_open_ && !hung_up_ && t_.writer->has_queued();
     // A master whose other side is closed reports a hang-up for ever: it is polled only while
     // there is something to do with it.
     const short master_events = static_cast<short>((may_read ? POLLIN : 0) | (may_write ? POLLOUT : 0));
@@ -76,6 +77,7 @@ class Reader {
       reaped_ = true;
     }
     const short ready = fds[2].revents;
+    if ((ready & POLLHUP) != 0) hung_up_ = true;
     if (may_write && (ready & (POLLOUT | POLLERR | POLLHUP)) != 0) t_.writer->write_queued(t_.master->get());
     if (may_read && (ready & (POLLIN | POLLERR | POLLHUP)) != 0) read_once();
   }
@@ -129,6 +131,7 @@ class Reader {
   bool output_open_ = true;
   bool exit_sent_ = false;
   bool reaped_ = false;
+  bool hung_up_ = false;
 };
 
 }  // namespace
