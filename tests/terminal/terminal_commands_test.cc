@@ -101,7 +101,7 @@ TEST(TerminalArguments, BadArgumentsStartAndWriteNothing) {
   const Case cases[] = {
       {"pty_spawn", {{"cols", 70000}}, "cols"},
       {"pty_spawn", {{"cols", -1}}, "cols"},
-      {"pty_spawn", {{"rows", 80.5}}, "rows"},
+      {"pty_spawn", {{"cols", 80.5}}, "cols"},
       {"pty_spawn", {{"shell", 5}}, "shell"},
       {"pty_write", {{"id", "1"}, {"data", "x"}}, "id"},
       {"pty_write", {{"id", -1}, {"data", "x"}}, "id"},
@@ -111,12 +111,10 @@ TEST(TerminalArguments, BadArgumentsStartAndWriteNothing) {
       {"pty_kill", Json::object(), "id"},
   };
   for (const auto& c : cases) {
-    const std::string answer = text_of(t.invoke(c.command, c.body));
-    EXPECT_TRUE(answer.find(std::string("key ") + c.key) != std::string::npos ||
-                answer.find(std::string("`") + c.key) != std::string::npos ||
-                answer.find(c.key) != std::string::npos)
-        << c.command << ": " << answer;
-    EXPECT_TRUE(answer.starts_with("error: ")) << answer;
+    const std::string prefix =
+        "error: invalid args `" + std::string(c.key) + "` for command `" + c.command + "`: ";
+    EXPECT_TRUE(text_of(t.invoke(c.command, c.body)).starts_with(prefix))
+        << text_of(t.invoke(c.command, c.body));
   }
   EXPECT_EQ(t.app->states().get<TerminalState>()->lock()->next_id, 0u);
   EXPECT_TRUE(t.app->emitted().empty());
@@ -192,7 +190,8 @@ TEST(TerminalShell, SeesItsVariablesSizeFolderAndAPlainStart) {
 TEST(TerminalShell, WithoutAFolderStartsAtHome) {
   TerminalApp t;
   const auto home = fresh_test_folder("home-");
-  ScopedEnv env("HOME", home.string());
+  ScopedEnv env;
+  env.set("HOME", home.string()).set("USERPROFILE", fresh_test_folder("profile-").string());
   const auto id = t.spawn({{"shell", fixture_shell("pwd")}, {"cwd", (home / "missing").string()}});
   EXPECT_TRUE(t.output_shows(id, home.string() + "\r\n")) << t.output(id);
   EXPECT_EQ(text_of(t.invoke("pty_kill", {{"id", id}})), "null");
