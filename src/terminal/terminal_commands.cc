@@ -47,8 +47,11 @@ Result<PtyTerminal> open_terminal(const SpawnPlan& plan) {
 }
 
 Result<Json> pty_spawn(const framework::AppHandle& app, const State& state, const SpawnRequest& request) {
-  const auto shells = linux_shell_list(platform::env_var("SHELL"));
-  const SpawnPlan plan = plan_spawn(request, shells.front().path, platform::env_var("HOME"));
+  // The list is read only when it gives the program.
+  const bool shell_given = request.shell && !request.shell->empty();
+  const std::string default_shell =
+      shell_given ? "" : linux_shell_list(platform::env_var("SHELL")).front().path;
+  const SpawnPlan plan = plan_spawn(request, default_shell, platform::env_var("HOME"));
   auto terminal = open_terminal(plan);
   if (!terminal) return fail(terminal.error());
   std::uint32_t id;
