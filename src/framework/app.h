@@ -44,6 +44,17 @@ class App {
   // The same with the payload's JSON text already written.
   virtual Status emit_text(const std::string& event, std::string payload_json) = 0;
 
+  // As emit, for a sender that paces itself by what the pages take: `delivered` runs exactly
+  // once, on the main thread, when every window listening for the event has finished handling
+  // it (at once when none listens), or when it never will be (the window went, the loop ended;
+  // inline before returning when the send fails). It must be cheap and take no lock the sender
+  // holds. Events of both kinds from one thread reach each page in the order sent.
+  Status emit_with_receipt(const std::string& event, const Json& payload, std::function<void()> delivered) {
+    return emit_text_with_receipt(event, to_json_text(payload), std::move(delivered));
+  }
+  virtual Status emit_text_with_receipt(const std::string& event, std::string payload_json,
+                                        std::function<void()> delivered) = 0;
+
   // Runs `fn` on the main thread: inline when already there, else posted to the event loop.
   // Fails when the event loop is gone.
   virtual Status run_on_main(std::function<void()> fn) = 0;

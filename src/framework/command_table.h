@@ -12,8 +12,8 @@
 namespace orvik::framework {
 
 enum class RunsOn {
-  main_thread,  // runs on the thread that delivered the call and answers before it returns,
-                // unless it hands its answer on with the blocking work (hand_off)
+  main_thread,  // runs on the main thread; answers before return unless the handler hands its
+                // Responder on (hand_off of the blocking work, or a queue of its own)
   async_task,   // a task on the async runtime owns the call and answers when done
 };
 

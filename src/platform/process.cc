@@ -5,59 +5,24 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/c_string.h"
-#include "platform/environment.h"
-#include "platform/environment_lock.h"
 #include "platform/os_error.h"
-
-extern char** environ;
+#include "platform/spawn_parts.h"
 
 namespace orvik::platform {
 
 namespace {
 
-// What execvp searches when PATH is unset.
-constexpr std::string_view default_search_path = "/bin:/usr/bin";
 constexpr std::size_t read_chunk = 64 * 1024;
 constexpr std::size_t reaper_stack = 64 * 1024;
-
-bool is_executable_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
-}
-
-// The path to start, with the error execvp would give: a name found only as something that
-// cannot be run answers "Permission denied", a name found nowhere "No such file or directory".
-Result<std::string> resolve_program(std::string_view program) {
-  if (program.empty()) return fail(os_error_text(ENOENT));
-  if (holds_nul(program)) return fail(os_error_text(EINVAL));
-  if (program.find('/') != std::string_view::npos) return std::string(program);
-  const std::string search_path = env_var("PATH").value_or(std::string(default_search_path));
-  bool found_unrunnable = false;
-  std::string_view rest = search_path;
-  while (true) {
-    const std::size_t colon = rest.find(':');
-    std::string_view dir = rest.substr(0, colon);
-    // An empty entry is the current folder, as POSIX has it.
-    std::string candidate = std::string(dir.empty() ? "." : dir) + "/" + std::string(program);
-    if (is_executable_file(candidate)) return candidate;
-    if (::access(candidate.c_str(), F_OK) == 0) found_unrunnable = true;
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return fail(os_error_text(found_unrunnable ? EACCES : ENOENT));
-}
 
 class Fd {
  public:
@@ -89,40 +54,6 @@ Result<Pipe> make_pipe() {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return fail(last_os_error());
   return Pipe{Fd(ends[0]), Fd(ends[1])};
-}
-
-// Texts kept alive for the char* arrays that posix_spawn takes.
-class CStringList {
- public:
-  void add(std::string text) { texts_.push_back(std::move(text)); }
-  char* const* pointers() {
-    pointers_.clear();
-    for (std::string& text : texts_) pointers_.push_back(text.data());
-    pointers_.push_back(nullptr);
-    return pointers_.data();
-  }
-  std::vector<std::string>& texts() { return texts_; }
-
- private:
-  std::vector<std::string> texts_;
-  std::vector<char*> pointers_;
-};
-
-Result<CStringList> child_environment(const ProcessOptions& options) {
-  CStringList list;
-  {
-    std::lock_guard guard(environment_lock());
-    for (char** entry = environ; *entry != nullptr; ++entry) list.add(*entry);
-  }
-  for (const auto& [name, value] : options.env) {
-    if (name.empty() || name.find('=') != std::string::npos || holds_nul(name) ||
-        (value && holds_nul(*value)))
-      return fail(os_error_text(EINVAL));
-    const std::string prefix = name + "=";
-    std::erase_if(list.texts(), [&](const std::string& entry) { return entry.starts_with(prefix); });
-    if (value) list.add(prefix + *value);
-  }
-  return list;
 }
 
 // The file actions and attributes of one start; the first step that fails (in practice only for
@@ -188,7 +119,7 @@ Result<Spawned> spawn(std::string_view program, std::span<const std::string> arg
     if (holds_nul(arg)) return fail(os_error_text(EINVAL));
     argv.add(arg);
   }
-  auto envp = child_environment(options);
+  auto envp = child_environment(options.env);
   if (!envp) return fail(envp.error());
 
   SpawnActions spawn;

@@ -1,6 +1,7 @@
 #include "framework/gtk/gtk_app.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "framework/gtk/asset_scheme.h"
@@ -22,6 +23,23 @@ GdkPixbuf* make_icon(const Icon& icon) {
   g_bytes_unref(bytes);
   return pixbuf;
 }
+
+// The sender's receipt of one event: runs once, when the last holder lets go or the loop ends
+// first.
+class Receipt {
+ public:
+  explicit Receipt(std::function<void()> delivered) : delivered_(std::move(delivered)) {}
+  Receipt(const Receipt&) = delete;
+  Receipt& operator=(const Receipt&) = delete;
+  ~Receipt() { run(); }
+  void run() {
+    if (!ran_.exchange(true) && delivered_) delivered_();
+  }
+
+ private:
+  std::function<void()> delivered_;
+  std::atomic<bool> ran_ = false;
+};
 
 }  // namespace
 
@@ -108,19 +126,33 @@ void GtkApp::forget_window(const WebWindow* window) {
 }
 
 Status GtkApp::emit_text(const std::string& event, std::string payload_json) {
-  auto deliver = [this, event, payload_json = std::move(payload_json)] {
+  return post_event(event, std::move(payload_json), nullptr, {});
+}
+
+Status GtkApp::emit_text_with_receipt(const std::string& event, std::string payload_json,
+                                      std::function<void()> delivered) {
+  auto receipt = std::make_shared<Receipt>(std::move(delivered));
+  return post_event(event, std::move(payload_json), receipt, [receipt] { receipt->run(); });
+}
+
+// Both kinds of event go through this one queue, so a page sees them in the order one thread
+// sent them. Whoever holds `until_handled` holds the receipt: the last to let go runs it.
+Status GtkApp::post_event(const std::string& event, std::string payload_json,
+                          std::shared_ptr<void> until_handled, std::function<void()> gone) {
+  auto deliver = [this, event, payload_json = std::move(payload_json),
+                  until_handled = std::move(until_handled)] {
     std::vector<std::shared_ptr<WebWindow>> windows;
     {
       std::lock_guard lock(mutex_);
       windows = windows_;
     }
-    for (auto& window : windows) window->deliver_event(event, payload_json);
+    for (auto& window : windows) window->deliver_event(event, payload_json, until_handled);
   };
   if (main_.is_current()) {
     deliver();
     return ok();
   }
-  if (!main_.post(std::move(deliver))) return fail(MainThread::loop_gone);
+  if (!main_.post(std::move(deliver), std::move(gone))) return fail(MainThread::loop_gone);
   return ok();
 }
 

@@ -27,6 +27,8 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   Result<WindowHandle> build_window(WindowSettings settings) override;
   WindowHandle find_window(std::string_view label) override;
   Status emit_text(const std::string& event, std::string payload_json) override;
+  Status emit_text_with_receipt(const std::string& event, std::string payload_json,
+                                std::function<void()> delivered) override;
   Status run_on_main(std::function<void()> fn) override;
   bool on_main_thread() const override { return main_.is_current(); }
   void exit(int code) override;
@@ -47,6 +49,8 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
 
  private:
   Result<WindowHandle> build_on_main(WindowSettings settings);
+  Status post_event(const std::string& event, std::string payload_json, std::shared_ptr<void> until_handled,
+                    std::function<void()> gone);
 
   const AppConfig config_;
   MainThread main_;

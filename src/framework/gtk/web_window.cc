@@ -330,7 +330,20 @@ void WebWindow::remove_listener(const std::string& event, std::int64_t id) {
   if (it->second.empty()) listeners_.erase(it);
 }
 
-void WebWindow::deliver_event(const std::string& event, const std::string& payload_json) {
+namespace {
+
+void release_when_handled(GObject* view, GAsyncResult* result, gpointer held) {
+  GError* error = nullptr;
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+    g_object_unref(value);
+  if (error) g_error_free(error);
+  delete static_cast<std::shared_ptr<void>*>(held);
+}
+
+}  // namespace
+
+void WebWindow::deliver_event(const std::string& event, const std::string& payload_json,
+                              std::shared_ptr<void> until_handled) {
   auto it = listeners_.find(event);
   if (closed() || it == listeners_.end()) return;
   std::string message =
@@ -343,8 +356,14 @@ void WebWindow::deliver_event(const std::string& event, const std::string& paylo
   }
   message += "]}";
   const std::string script = event_delivery_script(message);
+  if (!until_handled) {
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        relay_world, nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), relay_world,
-                                      nullptr, nullptr, nullptr, nullptr);
+                                      nullptr, nullptr, release_when_handled,
+                                      new std::shared_ptr<void>(std::move(until_handled)));
 }
 
 void WebWindow::report_failure(const LoadFailure& failure) {

@@ -62,8 +62,11 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   // Event listeners the page API registered (through the listen command) in the top document.
   void add_listener(const std::string& event, std::int64_t id);
   void remove_listener(const std::string& event, std::int64_t id);
-  // Hands `event` to this window's listeners of it, if any; `payload_json` is JSON text.
-  void deliver_event(const std::string& event, const std::string& payload_json);
+  // Hands `event` to this window's listeners of it, if any; `payload_json` is JSON text. A
+  // window that has listeners keeps `until_handled` until its page has run them (or the view can
+  // no longer run them: WebKit completes every pending script when a view goes or navigates).
+  void deliver_event(const std::string& event, const std::string& payload_json,
+                     std::shared_ptr<void> until_handled = nullptr);
 
  private:
   WebWindow(GtkApp& app, WindowSettings settings);

@@ -173,6 +173,44 @@ Status HeadlessApp::emit_text(const std::string& event, std::string payload_json
   return ok();
 }
 
+Status HeadlessApp::emit_text_with_receipt(const std::string& event, std::string payload_json,
+                                           std::function<void()> delivered) {
+  std::unique_lock lock(mutex_);
+  if (emit_failure_) {
+    lock.unlock();
+    delivered();
+    return fail(*emit_failure_);
+  }
+  emitted_.emplace_back(event, std::move(payload_json));
+  if (holding_receipts_) {
+    held_receipts_.push_back(std::move(delivered));
+    return ok();
+  }
+  lock.unlock();
+  delivered();
+  return ok();
+}
+
+void HeadlessApp::hold_receipts() {
+  std::lock_guard lock(mutex_);
+  holding_receipts_ = true;
+}
+
+void HeadlessApp::release_receipts() {
+  std::vector<std::function<void()>> held;
+  {
+    std::lock_guard lock(mutex_);
+    holding_receipts_ = false;
+    held.swap(held_receipts_);
+  }
+  for (auto& delivered : held) delivered();
+}
+
+std::size_t HeadlessApp::held_receipts() const {
+  std::lock_guard lock(mutex_);
+  return held_receipts_.size();
+}
+
 Status HeadlessApp::run_on_main(std::function<void()> fn) {
   std::unique_lock lock(mutex_);
   if (loop_stopped_) return fail("the event loop is gone");

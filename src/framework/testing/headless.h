@@ -5,6 +5,7 @@
 // that made the app.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -92,6 +93,9 @@ class HeadlessApp : public App, public std::enable_shared_from_this<HeadlessApp>
   Result<WindowHandle> build_window(WindowSettings settings) override;
   WindowHandle find_window(std::string_view label) override;
   Status emit_text(const std::string& event, std::string payload_json) override;
+  // Records the event like emit_text; `delivered` runs inline unless receipts are held.
+  Status emit_text_with_receipt(const std::string& event, std::string payload_json,
+                                std::function<void()> delivered) override;
   Status run_on_main(std::function<void()> fn) override;
   bool on_main_thread() const override;
   void exit(int code) override;
@@ -116,6 +120,11 @@ class HeadlessApp : public App, public std::enable_shared_from_this<HeadlessApp>
   void fail_builds(const std::string& error);
   // Makes every later emit fail with `error` (the event is not sent).
   void fail_emits(const std::string& error);
+  // Keeps the receipts of later events, as a page that has not yet handled them would, until
+  // release_receipts runs them all, in the order the events were sent.
+  void hold_receipts();
+  void release_receipts();
+  std::size_t held_receipts() const;
   // Makes run_on_main fail (the loop is gone).
   void stop_loop();
 
@@ -132,6 +141,8 @@ class HeadlessApp : public App, public std::enable_shared_from_this<HeadlessApp>
   std::optional<int> exit_code_;
   std::optional<std::string> build_failure_;
   std::optional<std::string> emit_failure_;
+  bool holding_receipts_ = false;
+  std::vector<std::function<void()>> held_receipts_;
   bool loop_stopped_ = false;
 };
 
