@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/desktop_entry.h"
 #include "platform/environment.h"
 #include "sendal/catalogue/product_word.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char entry_group[] = "Desktop Entry";
 constexpr std::string_view entry_suffix = ".desktop";
 
 template <auto Free>
@@ -28,14 +28,7 @@ struct Freer {
     Free(p);
   }
 };
-using KeyFile = std::unique_ptr<GKeyFile, Freer<g_key_file_free>>;
-using GText = std::unique_ptr<gchar, Freer<g_free>>;
 using GStrings = std::unique_ptr<gchar*, Freer<g_strfreev>>;
-
-std::string string_key(GKeyFile* file, const char* key) {
-  GText value(g_key_file_get_string(file, entry_group, key, nullptr));
-  return value ? std::string(value.get()) : std::string();
-}
 
 // The folder of the Exec line's program, when it names one by an absolute path.
 std::string exec_folder(const std::string& exec) {
@@ -49,17 +42,17 @@ std::string exec_folder(const std::string& exec) {
 
 // The entry's program, or none when it is hidden, not an application or not a key file.
 std::optional<InstalledApp> read_entry(const fs::path& file, const std::string& id) {
-  KeyFile keys(g_key_file_new());
-  if (!g_key_file_load_from_file(keys.get(), file.c_str(), G_KEY_FILE_NONE, nullptr)) return std::nullopt;
-  if (string_key(keys.get(), "Type") != "Application") return std::nullopt;
-  if (g_key_file_get_boolean(keys.get(), entry_group, "Hidden", nullptr)) return std::nullopt;
-  std::string location = string_key(keys.get(), "Path");
-  if (location.empty()) location = exec_folder(string_key(keys.get(), "Exec"));
+  const auto entry = platform::load_desktop_entry(file);
+  if (!entry) return std::nullopt;
+  if (entry->string("Type") != "Application") return std::nullopt;
+  if (entry->boolean("Hidden")) return std::nullopt;
+  std::string location = entry->string("Path");
+  if (location.empty()) location = exec_folder(entry->string("Exec"));
   return InstalledApp{.key = id,
-                      .name = string_key(keys.get(), "Name"),
+                      .name = entry->string("Name"),
                       .version = "",
                       .location = std::move(location),
-                      .icon = string_key(keys.get(), "Icon")};
+                      .icon = entry->string("Icon")};
 }
 
 // The desktop-file ID: the path below the applications folder with "/" written as "-".

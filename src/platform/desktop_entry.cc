@@ -1,0 +1,69 @@
+#include "platform/desktop_entry.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/unique_fd.h"
+
+namespace orvik::platform {
+
+namespace {
+
+constexpr char entry_group[] = "Desktop Entry";
+
+std::optional<std::string> read_regular_file(const std::filesystem::path& file) {
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::string bytes;
+  char buffer[16384];
+  while (true) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n == 0) return bytes;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+struct DesktopEntry::Keys {
+  GKeyFile* file = g_key_file_new();
+  Keys() = default;
+  Keys(const Keys&) = delete;
+  Keys& operator=(const Keys&) = delete;
+  ~Keys() { g_key_file_free(file); }
+};
+
+std::string DesktopEntry::string(std::string_view key) const {
+  const std::string name(key);
+  gchar* value = g_key_file_get_string(keys_->file, entry_group, name.c_str(), nullptr);
+  if (!value) return {};
+  std::string text(value);
+  g_free(value);
+  return text;
+}
+
+bool DesktopEntry::boolean(std::string_view key) const {
+  const std::string name(key);
+  return g_key_file_get_boolean(keys_->file, entry_group, name.c_str(), nullptr);
+}
+
+std::optional<DesktopEntry> load_desktop_entry(const std::filesystem::path& file) {
+  auto bytes = read_regular_file(file);
+  if (!bytes) return std::nullopt;
+  auto keys = std::make_shared<DesktopEntry::Keys>();
+  if (!g_key_file_load_from_data(keys->file, bytes->data(), bytes->size(), G_KEY_FILE_NONE, nullptr))
+    return std::nullopt;
+  return DesktopEntry(std::move(keys));
+}
+
+}  // namespace orvik::platform
