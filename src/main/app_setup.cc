@@ -6,6 +6,7 @@
 #include "main/offline_page.h"
 #include "main/windows.h"
 #include "sendal/download_slot.h"
+#include "system_monitor/system_monitor_state.h"
 
 namespace orvik::shell {
 
@@ -13,6 +14,7 @@ Status app_setup(const framework::AppHandle& app, LaunchContext launch, const Sh
                  const SetupHooks& hooks) {
   sendal::register_download_slots(*app);
   // The tool families register their managed states here, each in its own edition.
+  system_monitor::register_system_monitor_state(*app, {settings.panel_url});
 
   // The sign-in hand-off chooses the first address from start_url; the start address itself
   // stays what the scripts, the offline page and the watchers use.

@@ -8,6 +8,7 @@
 #include "sendal/catalogue/catalogue_install_commands.h"
 #include "sendal/download_commands.h"
 #include "signin/signin_commands.h"
+#include "system_monitor/system_monitor_commands.h"
 
 namespace orvik::shell {
 
@@ -20,7 +21,9 @@ framework::CommandTable make_command_table(const ShellSettings& settings) {
   sendal::register_catalogue_commands(table);
   sendal::register_catalogue_install_commands(table);
   remote::register_remote_commands(table, remote::RemoteContext::for_panel(settings.panel_url));
-  signin::register_signin_commands(table, {.panel_url = settings.panel_url, .is_own_page = called_from_own_page});
+  signin::register_signin_commands(table,
+                                   {.panel_url = settings.panel_url, .is_own_page = called_from_own_page});
+  system_monitor::register_system_monitor_commands(table, {settings.panel_url});
   return table;
 }
 
