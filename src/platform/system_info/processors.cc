@@ -60,6 +60,9 @@ CpuInfo read_cpuinfo(const std::filesystem::path& root) {
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    // Most lines (flags, bugs, cache sizes) are not needed; they are passed over unparsed.
+    if (!line.starts_with("processor") && !line.starts_with("model name") && !line.starts_with("cpu MHz"))
+      continue;
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view key = trim(line.substr(0, colon));
