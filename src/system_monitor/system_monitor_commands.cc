@@ -7,8 +7,10 @@
 
 #include "framework/args.h"
 #include "platform/app_windows.h"
+#include "platform/hidden_capture.h"
 #include "platform/services.h"
 #include "platform/startup_entries.h"
+#include "system_monitor/gpu/gpu_sampler.h"
 #include "system_monitor/priority.h"
 #include "system_monitor/process_entry.h"
 #include "system_monitor/run_command.h"
@@ -58,6 +60,13 @@ Result<Json> priority(const SystemMonitorContext& context, std::uint32_t pid, co
   return Json(nullptr);
 }
 
+// The state's lock is held only to read the memory total, and released before the snapshot's.
+Result<Json> gpus(const SystemMonitorContext& context, framework::Managed<SystemMonitorState>& managed) {
+  if (auto gate = require_system_monitor_app(context); !gate) return fail(gate.error());
+  const std::uint64_t total = managed.lock()->system.memory.total;
+  return gpu_snapshot_answer(total, platform::run_hidden_capture);
+}
+
 using StateBody = Result<Json> (*)(const SystemMonitorContext&, framework::Managed<SystemMonitorState>&);
 
 framework::CommandFn with_state(std::shared_ptr<const SystemMonitorContext> context, StateBody body) {
@@ -102,6 +111,7 @@ void register_system_monitor_commands(framework::CommandTable& table, SystemMoni
     const auto& [pid, level] = *args;
     call.answer(priority(*shared, pid, level));
   });
+  table.add("sysmon_gpus", RunsOn::main_thread, with_state(shared, gpus));
   table.add("sysmon_services", RunsOn::main_thread, listing(shared, "services", platform::list_services));
   table.add("sysmon_startup", RunsOn::main_thread,
             listing(shared, "startup", platform::list_startup_entries));

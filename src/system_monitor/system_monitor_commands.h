@@ -6,6 +6,7 @@
 //   sysmon_processes    state                 {processes: [ProcessEntry], self}
 //   sysmon_kill         state, pid, tree?     {asked, ended}
 //   sysmon_priority     pid, level            null
+//   sysmon_gpus         state                 {gpus, procs, t?} (gpu/gpu_sampler.h)
 //   sysmon_services     -                     {services: [...]} (platform/services.h)
 //   sysmon_startup      -                     {startup: [...]} (platform/startup_entries.h)
 //   sysmon_app_windows  -                     {pids: [...]} (platform/app_windows.h)

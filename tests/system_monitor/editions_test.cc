@@ -10,9 +10,9 @@ namespace {
 using namespace testing;
 using orvik::testing::FakeBin;
 
-const char* const all_commands[] = {"sysmon_snapshot",    "sysmon_processes", "sysmon_kill",
-                                    "sysmon_priority",    "sysmon_services",  "sysmon_startup",
-                                    "sysmon_app_windows", "sysmon_run"};
+const char* const all_commands[] = {"sysmon_snapshot", "sysmon_processes",   "sysmon_kill",
+                                    "sysmon_gpus",     "sysmon_priority",    "sysmon_services",
+                                    "sysmon_startup",  "sysmon_app_windows", "sysmon_run"};
 
 TEST(SystemMonitorRows, AllRunOnTheMainThread) {
   framework::CommandTable table;
@@ -28,12 +28,14 @@ TEST(SystemMonitorEditions, OtherEditionsRefuseAndStartOrSignalNothing) {
   FakeBin bin;
   auto systemctl = orvik::testing::add_fake_systemctl(bin);
   auto xdg_open = bin.record("xdg-open");
+  auto nvidia_smi = bin.record("nvidia-smi");
+  auto powershell = bin.record("powershell");
   bool signalled = false;
   for (const char* panel : {work_panel, "https://panel.orvik.example/app/System-Monitor",
                             "https://panel.orvik.example/app/system_monitor"}) {
     const auto app = monitor_app(panel, [&](std::uint32_t, std::uint64_t) { return signalled = true; });
     const Json body = {{"pid", 5}, {"tree", true}, {"level", "high"}, {"cmd", "x"}};
-    for (const char* command : {"sysmon_snapshot", "sysmon_processes", "sysmon_kill"})
+    for (const char* command : {"sysmon_snapshot", "sysmon_processes", "sysmon_kill", "sysmon_gpus"})
       EXPECT_EQ(text_of(app->invoke(command, body)),
                 "error: state not managed for field `state` on command `" + std::string(command) + "`")
           << panel;
@@ -45,7 +47,7 @@ TEST(SystemMonitorEditions, OtherEditionsRefuseAndStartOrSignalNothing) {
 
     // A state in a refused edition still gets only the gate's text.
     app->states().manage(build_system_monitor_state());
-    for (const char* command : {"sysmon_snapshot", "sysmon_processes", "sysmon_kill"})
+    for (const char* command : {"sysmon_snapshot", "sysmon_processes", "sysmon_kill", "sysmon_gpus"})
       EXPECT_EQ(text_of(app->invoke(command, body)),
                 "error: system monitor commands are only available in the System Monitor app");
   }

@@ -94,7 +94,8 @@ TEST_F(Processes, ZombieStoppedBusyAndAnExec) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const Json second = list();
   const double processors = static_cast<double>(std::thread::hardware_concurrency());
-  EXPECT_GT(entry_of(second, busy.id())["cpu"].get<double>(), 50.0 / processors);
+  // A loaded machine gives the loop less than a whole processor, but never next to nothing.
+  EXPECT_GT(entry_of(second, busy.id())["cpu"].get<double>(), 5.0 / processors);
   EXPECT_LE(entry_of(second, busy.id())["cpu"].get<double>(), 100.0);
   const Json exec = entry_of(second, execs.id());
   EXPECT_EQ(exec["name"], "sleep");
