@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "framework/command_table.h"
 #include "framework/gtk/json_writer.h"
 #include "framework/testing/headless.h"
@@ -29,11 +30,7 @@ namespace {
 using namespace orvik;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::median;
 
 double time_ms(const std::function<void()>& work) {
   const auto start = Clock::now();
@@ -94,12 +91,7 @@ int main(int argc, char** argv) {
     if (pid > 0) children.push_back(pid);
   }
 
-  auto table = std::make_shared<framework::CommandTable>();
-  system_monitor::register_system_monitor_commands(*table,
-                                                   {"https://panel.orvik.example/app/system-monitor"});
-  auto app = framework::testing::HeadlessApp::create(framework::AppConfig{
-      .handler = [table](framework::CommandCall& call) { return framework::dispatch(*table, call); }});
-  app->states().manage(system_monitor::build_system_monitor_state());
+  auto app = bench::system_monitor_app();
   auto state = app->states().get<system_monitor::SystemMonitorState>();
 
   std::size_t listed = 0;
