@@ -93,7 +93,12 @@ class Ending : public ::testing::Test {
 };
 
 TEST_F(Ending, ARealTreeIsKilled) {
-  Child root(std::vector<std::string>{"/bin/sh", "-c", "/bin/sleep 60 & /bin/sleep 61; wait"});
+  // The root only sleeps: a shell would end by itself once its children were killed.
+  Child root([] {
+    for (int i = 0; i < 2; ++i)
+      if (::fork() == 0) sleep_forever();
+    sleep_forever();
+  });
   ASSERT_TRUE(orvik::testing::eventually([&] { return children_of(root.pid()).size() == 2; }));
   app->states().manage(build_system_monitor_state());
   EXPECT_EQ(text_of(kill({{"pid", root.id()}, {"tree", true}})), R"({"asked":3,"ended":3})");
