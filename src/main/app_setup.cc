@@ -8,6 +8,7 @@
 #include "pc_optimizer/pc_optimizer_frame.h"
 #include "security_suite/security_suite_state.h"
 #include "sendal/download_slot.h"
+#include "system_monitor/system_monitor_state.h"
 #include "terminal/terminal_state.h"
 
 namespace orvik::shell {
@@ -16,6 +17,7 @@ Status app_setup(const framework::AppHandle& app, LaunchContext launch, const Sh
                  const SetupHooks& hooks) {
   sendal::register_download_slots(*app);
   // The tool families register their managed states here, each in its own edition.
+  system_monitor::register_system_monitor_state(*app, {settings.panel_url});
   if (terminal::is_terminal_app(settings.panel_url)) app->states().manage(terminal::build_terminal_state());
   pc_optimizer::register_pc_optimizer_state(*app, settings.panel_url);
   security_suite::register_security_suite_state(app->states(), settings.panel_url);

@@ -12,6 +12,7 @@
 #include "sendal/download_commands.h"
 #include "signin/signin_commands.h"
 #include "terminal/terminal_commands.h"
+#include "system_monitor/system_monitor_commands.h"
 
 namespace orvik::shell {
 
@@ -25,6 +26,7 @@ framework::CommandTable make_command_table(const ShellSettings& settings) {
   sendal::register_catalogue_install_commands(table);
   remote::register_remote_commands(table, remote::RemoteContext::for_panel(settings.panel_url));
   file_manager::register_file_manager_commands(table, {.panel_url = settings.panel_url});
+  system_monitor::register_system_monitor_commands(table, {settings.panel_url});
   terminal::register_terminal_commands(table, {.panel_url = settings.panel_url});
   pc_optimizer::register_pc_optimizer_commands(table, settings.panel_url);
   security_suite::register_security_suite_commands(

@@ -1,6 +1,5 @@
 #include "platform/startup_entries.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "platform/desktop_entry.h"
 #include "platform/environment.h"
+#include "platform/system_info/users.h"
 #include "util/text.h"
 
 namespace orvik::platform {
@@ -50,12 +50,7 @@ std::vector<fs::path> system_config_folders() {
 
 std::string login_name() {
   const uid_t uid = ::geteuid();
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-    return decode_utf8_lossy(found->pw_name);
-  return std::to_string(uid);
+  return decode_utf8_lossy(system_info::login_name_of(uid).value_or(std::to_string(uid)));
 }
 
 std::vector<std::string> entry_names(const fs::path& folder) {
