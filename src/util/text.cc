@@ -118,4 +118,10 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+std::string_view first_chars(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (; count > 0 && end < text.size(); --count) end += read_utf8_char(text.substr(end)).size;
+  return text.substr(0, end);
+}
+
 }  // namespace orvik

@@ -27,6 +27,10 @@ struct Utf8Char {
 };
 Utf8Char read_utf8_char(std::string_view bytes);
 
+// The longest start of `text` that holds at most `count` characters (an invalid sequence counts
+// as one), so a cut never splits a character.
+std::string_view first_chars(std::string_view text, std::size_t count);
+
 // Appends the UTF-8 form of `code_point` (a Unicode scalar value) to `out`.
 void append_utf8(std::string& out, char32_t code_point);
 

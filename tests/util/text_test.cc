@@ -59,5 +59,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, Trimming,
                                            TrimCase{"\u200bx\u200b", "\u200bx\u200b"},
                                            TrimCase{"\xa0x\xa0", "\xa0x\xa0"}));
 
+TEST(FirstChars, CutsOnlyBetweenCharacters) {
+  const struct {
+    std::string text;
+    std::size_t count;
+    std::string kept;
+  } cases[] = {
+      {"", 3, ""},
+      {"abc", 0, ""},
+      {"abc", 5, "abc"},
+      {"اورویک", 2, "او"},  // two bytes a letter
+      {"a📡b", 2, "a📡"},     // four bytes
+      {"\xf0\x9f\x93"
+       "b",
+       1, "\xf0\x9f\x93"},  // a truncated sequence is one character
+      {"x\x80y", 2, "x\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(first_chars(c.text, c.count), c.kept) << c.text << " " << c.count;
+}
+
 }  // namespace
 }  // namespace orvik

@@ -9,6 +9,7 @@
 #include "framework/gtk/gtk_app.h"
 #include "framework/gtk/page_scripts.h"
 #include "util/json.h"
+#include "util/text.h"
 
 namespace orvik::framework::gtk {
 namespace {
@@ -75,7 +76,8 @@ void WebWindow::build() {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
-  gtk_window_set_title(window_, settings_.title.c_str());
+  const std::string title(first_chars(settings_.title, max_title_chars));
+  gtk_window_set_title(window_, title.c_str());
   if (app_.icon()) gtk_window_set_icon(window_, app_.icon());
   const int width = pixels(settings_.inner_size.width), height = pixels(settings_.inner_size.height);
   gtk_window_set_default_size(window_, width, height);

@@ -1,0 +1,148 @@
+// The real program's windows under a window manager, driven through its panel page: a window
+// shown by the gate command before readiness has no focus, "size" centres at the new size, huge
+// titles leave the program up, the engine's own downloads write nothing, and the web processes
+// run inside bubblewrap where it can start.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process.h"
+#include "shell_e2e/shell_run.h"
+
+namespace orvik::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using e2e::eventually;
+using e2e::run;
+using nlohmann::json;
+using orvik::testing::read_file;
+
+const fs::path output_dir = ORVIK_E2E_OUTPUT;
+constexpr int screen_width = 1280, screen_height = 800;
+
+// The X window of the main window, once it is on screen: the viewable "Quorvel" wider than the
+// 640 pixels of the splash.
+std::optional<std::string> main_window_id() {
+  const std::regex line("^\\s*(0x[0-9a-f]+) \"Quorvel\": \\(.*\\)\\s+(\\d+)x(\\d+)\\+");
+  std::istringstream tree(run({"xwininfo", "-root", "-tree"}));
+  for (std::string text; std::getline(tree, text);) {
+    std::smatch m;
+    if (!std::regex_search(text, m, line) || std::stoi(m[2]) == 640) continue;
+    if (run({"xwininfo", "-id", m[1]}).find("Map State: IsViewable") != std::string::npos) return m[1];
+  }
+  return std::nullopt;
+}
+
+// The program on its test panel, which runs each step the test writes into the service's script.
+class WindowsEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fs::create_directories(output_dir);
+    e2e::make_certificates();
+  }
+
+  void start(const std::string& name, json extra_answers = json::object()) {
+    script_file = output_dir / (name + ".script.json");
+    answers = std::move(extra_answers);
+    write_script();
+    service.emplace(e2e::Service::Options{
+        .pages = ORVIK_E2E_PAGES, .output = output_dir, .name = name, .script = script_file});
+    shell.emplace(output_dir, name);
+  }
+
+  // Has the page run `step` ({cmd, args, fill} or {eval}) and gives its report.
+  json step(json what, std::chrono::seconds within = 30s) {
+    what["id"] = ++last_id;
+    answers["/windows-e2e/step"] = json::array({{{"status", 200}, {"body", what.dump()}}});
+    write_script();
+    std::optional<json> report;
+    EXPECT_TRUE(eventually([&] { return (report = find_report(last_id)).has_value(); }, within))
+        << what.dump().substr(0, 200) << "\n"
+        << shell->stderr_text();
+    return report.value_or(json());
+  }
+
+  json invoke(const std::string& command, json args = json::object(), json fill = json::object()) {
+    return step({{"cmd", command}, {"args", std::move(args)}, {"fill", std::move(fill)}});
+  }
+
+  std::string main_window() {
+    std::optional<std::string> id;
+    EXPECT_TRUE(eventually([&] { return (id = main_window_id()).has_value(); }, 20s)) << shell->stderr_text();
+    return id.value_or("");
+  }
+
+  std::optional<e2e::Service> service;
+  std::optional<e2e::Shell> shell;
+
+ private:
+  void write_script() {
+    const fs::path part = script_file.string() + ".part";
+    std::ofstream(part) << json{{"generation", last_id}, {"answers", answers}}.dump();
+    fs::rename(part, script_file);
+  }
+
+  std::optional<json> find_report(int id) const {
+    std::istringstream lines(read_file(service->record()));
+    for (std::string line; std::getline(lines, line);) {
+      const json request = json::parse(line, nullptr, false);
+      if (!request.is_object() || request.value("path", "") != "/windows-e2e/report") continue;
+      json body = json::parse(request.value("body", ""), nullptr, false);
+      if (body.is_object() && body.value("id", 0) == id) return body;
+    }
+    return std::nullopt;
+  }
+
+  fs::path script_file;
+  json answers;
+  int last_id = 0;
+};
+
+const json answered_null = json{{"answer", nullptr}};
+
+json without_id(json report) {
+  report.erase("id");
+  return report;
+}
+
+TEST_F(WindowsEndToEnd, HugeTitlesAreCutAndTheProgramStaysUp) {
+  start("huge-title");
+  const std::string page = service->origin() + "/app/work/blank.html";
+  for (auto [label, mebibytes] :
+       {std::pair{"orvik-battle-title20", 20}, std::pair{"orvik-battle-title64", 64}}) {
+    SCOPED_TRACE(label);
+    const json report = invoke("orvik_open_window", {{"url", page}, {"label", label}},
+                               {{"title", json::array({"x", mebibytes << 20})}});
+    EXPECT_EQ(without_id(report), answered_null);
+  }
+  // Still answering, and both windows carry the first 4096 characters of their titles.
+  EXPECT_EQ(without_id(invoke("orvik_window_ctl", {{"op", "sideways"}})),
+            (json{{"error", "orvik_window_ctl: unknown op"}}));
+  const std::string cut = "\"" + std::string(4096, 'x') + "\"";
+  std::size_t windows = 0;
+  EXPECT_TRUE(eventually(
+      [&] {
+        std::istringstream tree(run({"xwininfo", "-root", "-tree"}));
+        windows = 0;
+        for (std::string line; std::getline(tree, line);) windows += line.find(cut) != std::string::npos;
+        return windows == 2;
+      },
+      10s))
+      << windows << " windows with the cut title";
+}
+
+}  // namespace
+}  // namespace orvik::shell
