@@ -73,6 +73,7 @@ class Window {
 
   virtual const std::string& label() const = 0;
 
+  // Shows the window without giving it the focus (focus() does that).
   virtual Status show() = 0;
   virtual Status hide() = 0;
   virtual Status close() = 0;

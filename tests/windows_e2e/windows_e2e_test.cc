@@ -46,6 +46,10 @@ std::optional<std::string> main_window_id() {
   return std::nullopt;
 }
 
+bool has_state(const std::string& window, const std::string& state) {
+  return run({"xprop", "-id", window, "_NET_WM_STATE"}).find(state) != std::string::npos;
+}
+
 // The program on its test panel, which runs each step the test writes into the service's script.
 class WindowsEndToEnd : public ::testing::Test {
  protected:
@@ -116,6 +120,23 @@ const json answered_null = json{{"answer", nullptr}};
 json without_id(json report) {
   report.erase("id");
   return report;
+}
+
+TEST_F(WindowsEndToEnd, ShownByTheGateCommandWithoutTheFocusThenFocusedByTheGate) {
+  start("gate-show");
+  EXPECT_EQ(without_id(invoke("orvik_gate_show")), answered_null);
+  const std::string window = main_window();
+  ASSERT_FALSE(window.empty());
+  // The window manager would have given it the focus by now.
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_FALSE(has_state(window, "_NET_WM_STATE_FOCUSED")) << run({"xprop", "-id", window});
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(without_id(invoke("orvik_app_ready")), answered_null);
+  ASSERT_TRUE(eventually([&] { return shell->gate_reason().has_value(); }, 20s));
+  EXPECT_EQ(shell->gate_reason(), "page ready");
+  EXPECT_TRUE(eventually([&] { return has_state(window, "_NET_WM_STATE_FOCUSED"); }, 10s))
+      << run({"xprop", "-id", window});
 }
 
 TEST_F(WindowsEndToEnd, HugeTitlesAreCutAndTheProgramStaysUp) {

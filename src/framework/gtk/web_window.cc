@@ -107,7 +107,7 @@ void WebWindow::build() {
   gtk_widget_show(GTK_WIDGET(view_));
   load_page(settings_.page);
   if (settings_.visible) {
-    show_on_main();
+    show_on_main(settings_.focused);
     if (settings_.focused) gtk_window_present(window_);
   }
 }
@@ -122,7 +122,10 @@ Status WebWindow::on_main(std::function<Status(WebWindow&)> op) {
   });
 }
 
-void WebWindow::show_on_main() {
+void WebWindow::show_on_main(bool take_focus) {
+  // Mapped without the focus unless asked for it: the window manager would otherwise hand it
+  // to a window that is only being shown.
+  gtk_window_set_focus_on_map(window_, take_focus);
   if (hidden_at_) gtk_window_move(window_, hidden_at_->first, hidden_at_->second);
   gtk_widget_show_all(GTK_WIDGET(window_));
   // The window manager places a window again when it is mapped again; put it back.
@@ -168,7 +171,7 @@ void WebWindow::start_navigation(const std::string& url) {
 
 Status WebWindow::show() {
   return on_main([](WebWindow& w) {
-    w.show_on_main();
+    w.show_on_main(false);
     return ok();
   });
 }

@@ -73,7 +73,7 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   void load_page(const WindowPage& page);
   void start_navigation(const std::string& url);
   void report_failure(const LoadFailure& failure);
-  void show_on_main();
+  void show_on_main(bool take_focus);
 
   static void on_destroy(GtkWidget* widget, gpointer self);
   static void on_active_changed(GObject* window, GParamSpec* spec, gpointer self);
