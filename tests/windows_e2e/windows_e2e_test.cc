@@ -50,6 +50,37 @@ bool has_state(const std::string& window, const std::string& state) {
   return run({"xprop", "-id", window, "_NET_WM_STATE"}).find(state) != std::string::npos;
 }
 
+// Where the window and its frame are on the screen.
+struct Placement {
+  int x = 0, y = 0, width = 0, height = 0;       // the client area
+  int left = 0, right = 0, top = 0, bottom = 0;  // the frame around it
+
+  int frame_centre_x() const { return x - left + (left + width + right) / 2; }
+  int frame_centre_y() const { return y - top + (top + height + bottom) / 2; }
+};
+
+Placement placement(const std::string& window) {
+  Placement p;
+  const std::string info = run({"xwininfo", "-id", window});
+  auto field = [&](const std::string& name) {
+    std::smatch m;
+    return std::regex_search(info, m, std::regex(name + ":\\s+(-?\\d+)")) ? std::stoi(m[1]) : -1;
+  };
+  p.x = field("Absolute upper-left X");
+  p.y = field("Absolute upper-left Y");
+  p.width = field("Width");
+  p.height = field("Height");
+  std::smatch m;
+  const std::string extents = run({"xprop", "-id", window, "_NET_FRAME_EXTENTS"});
+  if (std::regex_search(extents, m, std::regex("= (\\d+), (\\d+), (\\d+), (\\d+)"))) {
+    p.left = std::stoi(m[1]);
+    p.right = std::stoi(m[2]);
+    p.top = std::stoi(m[3]);
+    p.bottom = std::stoi(m[4]);
+  }
+  return p;
+}
+
 // The program on its test panel, which runs each step the test writes into the service's script.
 class WindowsEndToEnd : public ::testing::Test {
  protected:
@@ -137,6 +168,32 @@ TEST_F(WindowsEndToEnd, ShownByTheGateCommandWithoutTheFocusThenFocusedByTheGate
   EXPECT_EQ(shell->gate_reason(), "page ready");
   EXPECT_TRUE(eventually([&] { return has_state(window, "_NET_WM_STATE_FOCUSED"); }, 10s))
       << run({"xprop", "-id", window});
+}
+
+TEST_F(WindowsEndToEnd, SizeFromMaximizedCentresAtTheNewSize) {
+  start("size");
+  EXPECT_EQ(without_id(invoke("orvik_gate_show")), answered_null);
+  const std::string window = main_window();
+  ASSERT_FALSE(window.empty());
+  for (auto [width, height] : {std::pair{640, 400}, std::pair{800, 500}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    EXPECT_EQ(without_id(invoke("orvik_window_ctl", {{"op", "maximize"}})), answered_null);
+    ASSERT_TRUE(eventually([&] { return has_state(window, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s));
+    EXPECT_EQ(without_id(invoke("orvik_window_ctl", {{"op", "size"}, {"width", width}, {"height", height}})),
+              answered_null);
+    Placement p;
+    const bool sized = eventually(
+        [&] {
+          p = placement(window);
+          return p.width == width && p.height == height &&
+                 std::abs(p.frame_centre_x() - screen_width / 2) <= 4 &&
+                 std::abs(p.frame_centre_y() - screen_height / 2) <= 4;
+        },
+        10s);
+    EXPECT_TRUE(sized) << "client " << p.width << "x" << p.height << " at " << p.x << "," << p.y << ", frame "
+                       << p.left << "/" << p.right << "/" << p.top << "/" << p.bottom << ", frame centre "
+                       << p.frame_centre_x() << "," << p.frame_centre_y();
+  }
 }
 
 TEST_F(WindowsEndToEnd, HugeTitlesAreCutAndTheProgramStaysUp) {

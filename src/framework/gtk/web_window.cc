@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "framework/gtk/asset_scheme.h"
 #include "framework/gtk/command_relay.h"
@@ -101,6 +102,7 @@ void WebWindow::build() {
 
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed_signal), this);
 
@@ -147,8 +149,21 @@ void WebWindow::place_centered() {
   if (monitor == nullptr) return;
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
+  // Just after a resize the toolkit still reports the old size until the window manager
+  // answers, so a size asked for is what gets centred.
   int width = 0, height = 0;
-  gtk_window_get_size(window_, &width, &height);
+  if (requested_size_) {
+    std::tie(width, height) = *requested_size_;
+  } else {
+    gtk_window_get_size(window_, &width, &height);
+  }
+  // A move places the frame's corner, so the frame counts in the size to centre.
+  if (surface && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(surface, &frame);
+    width += std::max(0, frame.width - gdk_window_get_width(surface));
+    height += std::max(0, frame.height - gdk_window_get_height(surface));
+  }
   gtk_window_move(window_, area.x + std::max(0, (area.width - width) / 2),
                   area.y + std::max(0, (area.height - height) / 2));
 }
@@ -236,6 +251,7 @@ Status WebWindow::set_size(LogicalSize inner) {
     const int width = pixels(inner.width), height = pixels(inner.height);
     if (!w.settings_.resizable) gtk_widget_set_size_request(GTK_WIDGET(w.view_), width, height);
     gtk_window_resize(w.window_, std::max(1, width), std::max(1, height));
+    w.requested_size_ = {std::max(1, width), std::max(1, height)};
     return ok();
   });
 }
@@ -243,6 +259,9 @@ Status WebWindow::set_size(LogicalSize inner) {
 Status WebWindow::center() {
   return on_main([](WebWindow& w) {
     w.place_centered();
+    // Leaving the maximized state, the window has not got its frame back yet: centre once more
+    // when the window manager has given it the size asked for.
+    w.centre_when_resized_ = w.requested_size_.has_value();
     return ok();
   });
 }
@@ -377,6 +396,21 @@ void WebWindow::on_active_changed(GObject*, GParamSpec*, gpointer data) {
   self->active_ = active;
   auto handlers = self->focus_handlers_;
   for (auto& handler : handlers) handler(active);
+}
+
+gboolean WebWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (!self->requested_size_ || event->width != self->requested_size_->first ||
+      event->height != self->requested_size_->second)
+    return FALSE;
+  const GdkWindowState state = gdk_window_get_state(event->window);
+  if (state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) return FALSE;
+  if (self->centre_when_resized_) {
+    self->centre_when_resized_ = false;
+    self->place_centered();
+  }
+  self->requested_size_.reset();
+  return FALSE;
 }
 
 void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
