@@ -81,6 +81,17 @@ Placement placement(const std::string& window) {
   return p;
 }
 
+// Every file under `folder` whose name starts with `stem`.
+std::vector<fs::path> files_named(const fs::path& folder, const std::string& stem) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+       !error && it != end; it.increment(error)) {
+    if (it->path().filename().string().starts_with(stem)) found.push_back(it->path());
+  }
+  return found;
+}
+
 // The program on its test panel, which runs each step the test writes into the service's script.
 class WindowsEndToEnd : public ::testing::Test {
  protected:
@@ -220,6 +231,44 @@ TEST_F(WindowsEndToEnd, HugeTitlesAreCutAndTheProgramStaysUp) {
       },
       10s))
       << windows << " windows with the cut title";
+}
+
+TEST_F(WindowsEndToEnd, DownloadsTheEngineStartsAreCancelled) {
+  start(
+      "downloads",
+      {{"/files/orvik-e2e-attachment",
+        json::array({{{"status", 200},
+                      {"body", "saved by a download"},
+                      {"headers",
+                       {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"orvik-e2e-attachment.bin\""}}}}})}});
+  const json started = step({{"eval", R"js(
+    const frame = document.createElement("iframe");
+    frame.src = "/files/orvik-e2e-attachment";
+    document.body.append(frame);
+    const link = document.createElement("a");
+    link.href = "/files/orvik-e2e-anchor.txt";
+    link.download = "orvik-e2e-anchor.txt";
+    document.body.append(link);
+    link.click();
+  )js"}});
+  EXPECT_EQ(without_id(started), answered_null);
+  const std::string origin = service->origin();
+  for (const std::string path : {"/files/orvik-e2e-attachment", "/files/orvik-e2e-anchor.txt"}) {
+    EXPECT_TRUE(eventually(
+        [&] {
+          return shell->stderr_text().find("web view download cancelled: " + origin + path + "\n") !=
+                 std::string::npos;
+        },
+        15s))
+        << shell->stderr_text();
+  }
+  std::this_thread::sleep_for(1s);  // a file being written would show by now
+  for (const char* variable : {"HOME", "TMPDIR"}) {
+    const char* folder = std::getenv(variable);
+    ASSERT_NE(folder, nullptr) << variable;
+    EXPECT_EQ(files_named(folder, "orvik-e2e-"), std::vector<fs::path>{}) << variable;
+  }
 }
 
 }  // namespace

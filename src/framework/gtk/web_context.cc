@@ -1,5 +1,6 @@
 #include "framework/gtk/web_context.h"
 
+#include <cstdio>
 #include <string>
 
 #include "framework/gtk/asset_scheme.h"
@@ -26,6 +27,19 @@ void trust_test_certificate(WebKitWebContext* context, const std::string& file) 
   g_object_unref(certificate);
 }
 
+void diagnostic(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+// The shell's downloads go through its own commands; a file a page (a foreign one included)
+// makes the engine save would land in the user's folders without a question.
+void refuse_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+  diagnostic(std::string("web view download cancelled: ") + (uri ? uri : ""));
+  webkit_download_cancel(download);
+}
+
 }  // namespace
 
 WebKitWebContext* make_web_context(const AppConfig& config) {
@@ -41,6 +55,7 @@ WebKitWebContext* make_web_context(const AppConfig& config) {
   webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   register_asset_scheme(context, config.assets);
+  g_signal_connect(context, "download-started", G_CALLBACK(refuse_download), nullptr);
   if (!config.test_certificate_file.empty()) trust_test_certificate(context, config.test_certificate_file);
   return context;
 }
