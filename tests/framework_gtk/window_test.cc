@@ -139,13 +139,15 @@ TEST(Windows, FocusChangesReachTheHandlersOnTheMainThread) {
 }
 
 TEST(Windows, ClearingBrowsingDataRemovesCookiesAndLocalStorage) {
-  // Each visit reports what the last one left, then leaves a cookie and a stored item.
+  // Each visit leaves a cookie and a stored item, then reports what the last one left (once its
+  // own are written, so a clearing after the report finds them).
   LoopbackServer server;
   server.serve("/visit.html", "text/html", page_with_script(R"js(
 const visit = new URLSearchParams(location.search).get('v');
-report('visit-' + visit, {stored: localStorage.getItem('k'), cookie: document.cookie});
+const left = {stored: localStorage.getItem('k'), cookie: document.cookie};
 localStorage.setItem('k', 'v' + visit);
-document.cookie = 'c=' + visit + '; max-age=3600; path=/';)js"));
+document.cookie = 'c=' + visit + '; max-age=3600; path=/';
+report('visit-' + visit, left);)js"));
   WindowSettings settings;
   settings.label = "browsing-data";
   settings.page = WindowPage::external(server.origin() + "/visit.html?v=1");

@@ -92,6 +92,33 @@ std::vector<fs::path> files_named(const fs::path& folder, const std::string& ste
   return found;
 }
 
+// The processes that descend from this one, by process id, with their command names.
+std::map<int, std::string> descendants() {
+  std::map<int, std::pair<int, std::string>> all;  // pid: parent, name
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = read_file(entry.path() / "stat");
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string state;
+    int parent = 0;
+    rest >> state >> parent;
+    all[std::stoi(name)] = {parent, stat.substr(open + 1, close - open - 1)};
+  }
+  std::map<int, std::string> found;
+  for (const auto& [pid, info] : all) {
+    for (int up = info.first; up > 1 && all.contains(up); up = all[up].first) {
+      if (up == getpid()) {
+        found[pid] = info.second;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 // The program on its test panel, which runs each step the test writes into the service's script.
 class WindowsEndToEnd : public ::testing::Test {
  protected:
@@ -269,6 +296,45 @@ TEST_F(WindowsEndToEnd, DownloadsTheEngineStartsAreCancelled) {
     ASSERT_NE(folder, nullptr) << variable;
     EXPECT_EQ(files_named(folder, "orvik-e2e-"), std::vector<fs::path>{}) << variable;
   }
+}
+
+TEST_F(WindowsEndToEnd, WebProcessesRunInsideBubblewrapWhereItCanStart) {
+  const auto probe = platform::run_process(
+      "/usr/bin/bwrap",
+      std::vector<std::string>{"--unshare-user-try", "--unshare-pid", "--unshare-ipc", "--unshare-uts",
+                               "--unshare-net", "--die-with-parent", "--ro-bind", "/", "/", "--proc", "/proc",
+                               "--dev", "/dev", "true"});
+  const bool sandbox_can_start = probe && probe->success();
+  start("sandbox");
+  EXPECT_EQ(without_id(invoke("orvik_window_ctl", {{"op", "sideways"}})),
+            (json{{"error", "orvik_window_ctl: unknown op"}}));
+  const bool said_off = shell->stderr_text().find("web process sandbox off: ") != std::string::npos;
+  if (!sandbox_can_start) {
+    EXPECT_TRUE(said_off) << shell->stderr_text();
+    GTEST_SKIP() << "bubblewrap cannot start here; the program said so and runs without the sandbox";
+  }
+  EXPECT_FALSE(said_off) << shell->stderr_text();
+  // Every web process (one each for the splash and the main window) has bubblewrap above it.
+  const auto below = descendants();
+  int web_processes = 0, sandboxed = 0;
+  for (const auto& [pid, name] : below) {
+    if (name != "WebKitWebProces") continue;  // the kernel keeps 15 characters of the name
+    ++web_processes;
+    const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+    std::smatch m;
+    if (!std::regex_search(status, m, std::regex("PPid:\\s+(\\d+)"))) continue;
+    for (int up = std::stoi(m[1]); below.contains(up);) {
+      if (below.at(up) == "bwrap") {
+        ++sandboxed;
+        break;
+      }
+      const std::string parent = read_file("/proc/" + std::to_string(up) + "/status");
+      if (!std::regex_search(parent, m, std::regex("PPid:\\s+(\\d+)"))) break;
+      up = std::stoi(m[1]);
+    }
+  }
+  EXPECT_GE(web_processes, 2);
+  EXPECT_EQ(sandboxed, web_processes);
 }
 
 }  // namespace

@@ -42,6 +42,45 @@ void refuse_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
 
 }  // namespace
 
+SandboxProbe probe_sandbox(const char* bubblewrap) {
+  // The namespaces WebKit asks bubblewrap for, around a program that does nothing.
+  const char* argv[] = {bubblewrap,
+                        "--unshare-user-try",
+                        "--unshare-pid",
+                        "--unshare-ipc",
+                        "--unshare-uts",
+                        "--unshare-net",
+                        "--die-with-parent",
+                        "--ro-bind",
+                        "/",
+                        "/",
+                        "--proc",
+                        "/proc",
+                        "--dev",
+                        "/dev",
+                        "true",
+                        nullptr};
+  gchar* err = nullptr;
+  gint status = 0;
+  GError* error = nullptr;
+  const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL,
+                                    nullptr, nullptr, nullptr, &err, &status, &error);
+  SandboxProbe probe;
+  if (!ran) {
+    probe.reason = error ? error->message : "cannot be started";
+    g_clear_error(&error);
+  } else if (g_spawn_check_wait_status(status, &error)) {
+    probe.can_start = true;
+  } else {
+    std::string text = err ? err : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    probe.reason = text.empty() ? (error ? error->message : "failed") : text;
+    g_clear_error(&error);
+  }
+  g_free(err);
+  return probe;
+}
+
 WebKitWebContext* make_web_context(const AppConfig& config) {
   const std::string data = user_folder(g_get_user_data_dir(), config.info.identifier);
   const std::string cache = user_folder(g_get_user_cache_dir(), config.info.identifier);
@@ -56,6 +95,12 @@ WebKitWebContext* make_web_context(const AppConfig& config) {
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   register_asset_scheme(context, config.assets);
   g_signal_connect(context, "download-started", G_CALLBACK(refuse_download), nullptr);
+  // Pages render in a web process that sees only what it needs of the machine, where the
+  // machine lets bubblewrap make its namespaces (a container may not).
+  if (const SandboxProbe probe = probe_sandbox(webkit_bubblewrap); probe.can_start)
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+  else
+    diagnostic("web process sandbox off: bubblewrap cannot start (" + probe.reason + ")");
   if (!config.test_certificate_file.empty()) trust_test_certificate(context, config.test_certificate_file);
   return context;
 }
