@@ -43,6 +43,9 @@ if(NOT ORVIK_SERVICE_ORIGIN MATCHES "^https://[a-z0-9.-]+(:[0-9]+)?$")
   message(FATAL_ERROR "ORVIK_SERVICE_ORIGIN must read https://host[:port], in lower case, with no path")
 endif()
 
+# One program per edition, so that editions install side by side.
+set(ORVIK_PROGRAM_NAME "orvik-${ORVIK_EDITION}")
+
 set(ORVIK_VERSION "9.11.0")
 set(ORVIK_BUILD_VERSION "9.11.0.12")
 set(ORVIK_PANEL_URL "${ORVIK_SERVICE_ORIGIN}/app/${ORVIK_EDITION}?standalone=1&sv=${ORVIK_BUILD_VERSION}")
