@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -251,7 +252,10 @@ Status WebWindow::set_size(LogicalSize inner) {
     const int width = pixels(inner.width), height = pixels(inner.height);
     if (!w.settings_.resizable) gtk_widget_set_size_request(GTK_WIDGET(w.view_), width, height);
     gtk_window_resize(w.window_, std::max(1, width), std::max(1, height));
-    w.requested_size_ = {std::max(1, width), std::max(1, height)};
+    // What the window will get: the toolkit holds it to its minimum size.
+    const LogicalSize least = w.settings_.min_inner_size.value_or(LogicalSize{1, 1});
+    w.requested_size_ = {std::max({1, width, pixels(least.width)}),
+                         std::max({1, height, pixels(least.height)})};
     return ok();
   });
 }
