@@ -61,6 +61,8 @@ endif()
 if(NOT ORVIK_SIGNATURE_MIRROR_RESOLVED MATCHES "^https://[^ ]+$")
   message(FATAL_ERROR "ORVIK_SIGNATURE_MIRROR must be an https address")
 endif()
+# One program per edition, so that editions install side by side.
+set(ORVIK_PROGRAM_NAME "orvik-${ORVIK_EDITION}")
 
 set(ORVIK_VERSION "9.11.0")
 set(ORVIK_BUILD_VERSION "9.11.0.12")

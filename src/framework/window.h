@@ -5,6 +5,7 @@
 // operation whose window or loop is gone answers an error text instead of waiting forever.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,11 +35,15 @@ struct LogicalSize {
   double height = 0;
 };
 
+// A longer title is cut to this many characters: X refuses a property of many megabytes, and
+// the toolkit ends the program when it does.
+inline constexpr std::size_t max_title_chars = 4096;
+
 // Every setting a window is built with; sizes are logical (device-independent) pixels.
 struct WindowSettings {
   std::string label;
   WindowPage page;
-  std::string title;
+  std::string title;  // at most max_title_chars of it reach the window
   LogicalSize inner_size{800, 600};
   std::optional<LogicalSize> min_inner_size;
   bool resizable = true;
@@ -57,8 +62,8 @@ struct WindowSettings {
 // A failed load of the window's web view.
 struct LoadFailure {
   std::string uri;
-  std::string domain;  // the error's domain, e.g. "g-io-error-quark"; empty for a blocked load
-  int code = 0;        // the error's code; 0 for a load that was blocked with no failure signal
+  std::string domain;      // the error's domain, e.g. "g-io-error-quark"; empty for a blocked load
+  int code = 0;            // the error's code; 0 for a load that was blocked with no failure signal
   bool cancelled = false;  // superseded by another load (WebKit's network error 302)
 };
 
@@ -68,6 +73,7 @@ class Window {
 
   virtual const std::string& label() const = 0;
 
+  // Shows the window without giving it the focus (focus() does that).
   virtual Status show() = 0;
   virtual Status hide() = 0;
   virtual Status close() = 0;

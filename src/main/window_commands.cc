@@ -138,7 +138,9 @@ void open_app_window(CommandCall& call, const std::string& panel_url) {
   auto program = platform::own_executable();
   if (!program) return call.reject(program.error());
   const std::array<std::string, 1> instance_args{url->normalized};
-  if (auto started = platform::start_detached(*program, instance_args); !started)
+  // The new instance writes its diagnostic lines where this one does.
+  const platform::ProcessOptions streams{.out = platform::Output::inherit, .err = platform::Output::inherit};
+  if (auto started = platform::start_detached(*program, instance_args, streams); !started)
     return call.reject(started.error());
   call.resolve(nullptr);
 }

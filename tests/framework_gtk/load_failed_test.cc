@@ -137,6 +137,8 @@ TEST(LoadFailed, FailuresReachTheHookWithTheirDomainAndCode) {
       // An HTML string (the offline page, say) superseded by the next load is no failed load.
       {"HTML string superseded",
        [&] {
+         // The last case's page first, or this string would supersede it: a failure of its own.
+         ASSERT_TRUE(watched.settles_at(server.origin() + "/ok.html"));
          ASSERT_TRUE(window->load_html("<p>offline</p>"));
          ASSERT_TRUE(window->navigate(server.origin() + "/ok.html"));
        },

@@ -26,6 +26,12 @@ bool drag_pointer(std::pair<int, int> from, std::pair<int, int> to) {
                          from.second + (to.second - from.second) * i / steps, 0);
     then_wait();
   }
+  // Linger over the target: a web view answers whether it takes the drop only once its web
+  // process has seen the motion, and a drop before that answer is refused.
+  for (int i = 0; i < 12; ++i) {
+    XTestFakeMotionEvent(display, -1, to.first + i % 2, to.second, 0);
+    then_wait();
+  }
   XTestFakeButtonEvent(display, 1, False, 0);
   then_wait();
   XCloseDisplay(display);

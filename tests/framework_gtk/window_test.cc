@@ -139,14 +139,14 @@ TEST(Windows, FocusChangesReachTheHandlersOnTheMainThread) {
 }
 
 TEST(Windows, ClearingBrowsingDataRemovesCookiesAndLocalStorage) {
-  // Each visit reports what the last one left, then leaves a cookie and a stored item.
+  // Each visit leaves a cookie and a stored item, then reports what the last one left (once its
+  // own are written, so a clearing after the report finds them).
   LoopbackServer server;
   server.serve("/visit.html", "text/html", page_with_script(R"js(
 const visit = new URLSearchParams(location.search).get('v');
 const left = {stored: localStorage.getItem('k'), cookie: document.cookie};
 localStorage.setItem('k', 'v' + visit);
 document.cookie = 'c=' + visit + '; max-age=3600; path=/';
-// Reported once this visit's data is written, so the test clears after it.
 report('visit-' + visit, left);)js"));
   WindowSettings settings;
   settings.label = "browsing-data";

@@ -37,14 +37,14 @@ TEST(DeepLink, StartAddressTable) {
        "https://panel.orvik.example/first"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> args{"/usr/bin/orvik-shell"};
+    std::vector<std::string> args{"/usr/bin/orvik-work"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(choose_start_url(args, panel), c.start_url) << (c.args.empty() ? "(none)" : c.args[0]);
   }
 }
 
 TEST(DeepLink, PanelAddressThatDoesNotParseKeepsIt) {
-  std::vector<std::string> args{"/usr/bin/orvik-shell", "https://panel.orvik.example/x"};
+  std::vector<std::string> args{"/usr/bin/orvik-work", "https://panel.orvik.example/x"};
   EXPECT_EQ(choose_start_url(args, "no panel"), "no panel");
 }
 
@@ -71,7 +71,7 @@ TEST(CommandLineMode, OptionsAndNearMisses) {
       {{" --orvik-signout"}, std::nullopt},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> args{"/usr/bin/orvik-shell"};
+    std::vector<std::string> args{"/usr/bin/orvik-work"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(command_line_mode(args), c.mode) << (c.args.empty() ? "(none)" : c.args[0]);
     // A near miss in the first place is no deep link either: the normal start on the panel.

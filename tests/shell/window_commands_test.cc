@@ -1,8 +1,12 @@
 #include "main/window_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 
 #include "shell_app.h"
 #include "support/fake_programs.h"
@@ -222,18 +226,57 @@ TEST_F(OpenWindow, ABuildFailureIsTheFrameworksText) {
   EXPECT_EQ(open({{"url", testing::work_panel}}), Result<Json>(fail("cannot build")));
 }
 
+// This process's standard output and error sent to files while it lives, so that what a child
+// started meanwhile writes on the inherited streams can be read back.
+class CapturedStreams {
+ public:
+  explicit CapturedStreams(const std::filesystem::path& folder) : out_(folder / "out"), err_(folder / "err") {
+    std::fflush(nullptr);
+    redirect(1, out_, saved_out_);
+    redirect(2, err_, saved_err_);
+  }
+  ~CapturedStreams() {
+    std::fflush(nullptr);
+    dup2(saved_out_, 1);
+    dup2(saved_err_, 2);
+    close(saved_out_);
+    close(saved_err_);
+  }
+  std::string out() const { return orvik::testing::read_file(out_); }
+  std::string err() const { return orvik::testing::read_file(err_); }
+
+ private:
+  static void redirect(int stream, const std::filesystem::path& file, int& saved) {
+    saved = dup(stream);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(fd, stream);
+    close(fd);
+  }
+  std::filesystem::path out_, err_;
+  int saved_out_ = -1, saved_err_ = -1;
+};
+
 // The test program doubles as the "second instance": started with one https argument it writes
-// its arguments to the file named by ORVIK_TEST_INSTANCE_LOG and exits (see instance_main.cc).
-TEST(OpenAppWindow, StartsASecondInstanceOnTheNormalisedAddress) {
-  const auto log = std::filesystem::temp_directory_path() / "instance.log";
+// its arguments to the file named by ORVIK_TEST_INSTANCE_LOG, one line on each output stream,
+// and exits (see instance_main.cc).
+TEST(OpenAppWindow, StartsASecondInstanceOnTheNormalisedAddressWithOurStreams) {
+  const auto folder = std::filesystem::temp_directory_path();
+  const auto log = folder / "instance.log";
   setenv("ORVIK_TEST_INSTANCE_LOG", log.c_str(), 1);
   ShellApp shell;
-  EXPECT_EQ(shell.invoke("orvik_open_app_window", {{"url", "https://PANEL.orvik.example:8443/App?q=1"}}),
-            Json(nullptr));
-  std::string seen;
-  orvik::testing::eventually([&] { return !(seen = orvik::testing::read_file(log)).empty(); },
-                             std::chrono::seconds(10));
+  std::string seen, out, err;
+  {
+    CapturedStreams streams(folder);
+    EXPECT_EQ(shell.invoke("orvik_open_app_window", {{"url", "https://PANEL.orvik.example:8443/App?q=1"}}),
+              Json(nullptr));
+    orvik::testing::eventually([&] { return !(seen = orvik::testing::read_file(log)).empty(); },
+                               std::chrono::seconds(10));
+    out = streams.out();
+    err = streams.err();
+  }
   EXPECT_EQ(seen, "https://panel.orvik.example:8443/App?q=1\n");
+  EXPECT_EQ(out, "instance out https://panel.orvik.example:8443/App?q=1\n");
+  EXPECT_EQ(err, "instance err https://panel.orvik.example:8443/App?q=1\n");
 }
 
 TEST(OpenAppWindow, RefusalsCarryNoPrefix) {

@@ -72,6 +72,13 @@ bool splash_painted() {
   return std::stoi(hex.substr(0, 2), nullptr, 16) > std::stoi(hex.substr(4, 2), nullptr, 16) + 40;
 }
 
+// How many colours the screenshot `shot` has inside `area` (ImageMagick geometry WxH+X+Y).
+int colours_in(const fs::path& shot, const std::string& area) {
+  const std::string count =
+      run({"convert", shot.string(), "-crop", area, "+repage", "-format", "%k", "info:"});
+  return count.empty() ? 0 : std::stoi(count);
+}
+
 // A point on the main window's page, below anything it writes.
 constexpr int page_x = 640, page_y = 700;
 const std::string panel_colour = "1D6F42";
@@ -129,6 +136,10 @@ TEST_F(ShellEndToEnd, OfflinePageWhileTheServiceIsDownThenThePanel) {
   ASSERT_TRUE(eventually(main_window_on_screen, 10s));
   EXPECT_TRUE(eventually([] { return screen_pixel(page_x, page_y) == offline_colour; }, 10s));
   screenshot("offline-page.png");
+  // The sign above the title is drawn from the colour emoji font: hundreds of colours, where a
+  // missing glyph's box or an empty space has a handful.
+  EXPECT_GE(colours_in(output_dir / "offline-page.png", "64x64+608+272"), 300)
+      << "no sign drawn on the offline page (see offline-page.png)";
 
   start_service();
   // The offline page retries every 10 s.

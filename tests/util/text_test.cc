@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Trimming,
 
 TEST(WhiteSpace, SplitsAtRunsOfUnicodeBlanks) {
   using Pieces = std::vector<std::string_view>;
-  EXPECT_EQ(split_white_space("  a\t\tb\xc2\xa0" "c\xe3\x80\x80 "), (Pieces{"a", "b", "c"}));
+  EXPECT_EQ(split_white_space("  a\t\tb\xc2\xa0"
+                              "c\xe3\x80\x80 "),
+            (Pieces{"a", "b", "c"}));
   EXPECT_EQ(split_white_space(" \n "), Pieces{});
   EXPECT_EQ(split_white_space("\xff x"), (Pieces{"\xff", "x"}));
   EXPECT_EQ(first_code_points("\xc3\xa9t\xc3\xa9", 2), "\xc3\xa9t");
@@ -75,10 +77,31 @@ TEST(UnicodeLowercase, MapsEachCharacterWithNoLocaleOrContext) {
       {"\xc4\xb0", "i\xcc\x87"},                                                 // İ: its full mapping
       {"I", "i"},                                                                // never the dotless ı
       {"\xc3\x84\xc3\x96", "\xc3\xa4\xc3\xb6"},
-      {"a\xff" "B\xc3", "a\xff" "b\xc3"},  // bytes that are not UTF-8 stay
+      {"a\xff"
+       "B\xc3",
+       "a\xff"
+       "b\xc3"},  // bytes that are not UTF-8 stay
   };
   for (auto [text, lowered] : cases) EXPECT_EQ(unicode_lowercase(text), lowered) << text;
-}
+  TEST(FirstCodePoints, CutsOnlyBetweenCharacters) {
+    const struct {
+      std::string text;
+      std::size_t count;
+      std::string kept;
+    } cases[] = {
+        {"", 3, ""},
+        {"abc", 0, ""},
+        {"abc", 5, "abc"},
+        {"اورویک", 2, "او"},  // two bytes a letter
+        {"a📡b", 2, "a📡"},     // four bytes
+        {"\xf0\x9f\x93"
+         "b",
+         1, "\xf0\x9f\x93"},  // a truncated sequence is one character
+        {"x\x80y", 2, "x\x80"},
+    };
+    for (const auto& c : cases)
+      EXPECT_EQ(first_code_points(c.text, c.count), c.kept) << c.text << " " << c.count;
+  }
 
 }  // namespace
 }  // namespace orvik

@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "framework/gtk/asset_scheme.h"
 #include "framework/gtk/command_relay.h"
 #include "framework/gtk/gtk_app.h"
 #include "framework/gtk/page_scripts.h"
 #include "util/json.h"
+#include "util/text.h"
 
 namespace orvik::framework::gtk {
 namespace {
@@ -75,7 +78,8 @@ void WebWindow::build() {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
-  gtk_window_set_title(window_, settings_.title.c_str());
+  const std::string title(first_code_points(settings_.title, max_title_chars));
+  gtk_window_set_title(window_, title.c_str());
   if (app_.icon()) gtk_window_set_icon(window_, app_.icon());
   const int width = pixels(settings_.inner_size.width), height = pixels(settings_.inner_size.height);
   gtk_window_set_default_size(window_, width, height);
@@ -99,13 +103,14 @@ void WebWindow::build() {
 
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed_signal), this);
 
   gtk_widget_show(GTK_WIDGET(view_));
   load_page(settings_.page);
   if (settings_.visible) {
-    show_on_main();
+    show_on_main(settings_.focused);
     if (settings_.focused) gtk_window_present(window_);
   }
 }
@@ -120,7 +125,10 @@ Status WebWindow::on_main(std::function<Status(WebWindow&)> op) {
   });
 }
 
-void WebWindow::show_on_main() {
+void WebWindow::show_on_main(bool take_focus) {
+  // Mapped without the focus unless asked for it: the window manager would otherwise hand it
+  // to a window that is only being shown.
+  gtk_window_set_focus_on_map(window_, take_focus);
   if (hidden_at_) gtk_window_move(window_, hidden_at_->first, hidden_at_->second);
   gtk_widget_show_all(GTK_WIDGET(window_));
   // The window manager places a window again when it is mapped again; put it back.
@@ -142,8 +150,21 @@ void WebWindow::place_centered() {
   if (monitor == nullptr) return;
   GdkRectangle area;
   gdk_monitor_get_workarea(monitor, &area);
+  // Just after a resize the toolkit still reports the old size until the window manager
+  // answers, so a size asked for is what gets centred.
   int width = 0, height = 0;
-  gtk_window_get_size(window_, &width, &height);
+  if (requested_size_) {
+    std::tie(width, height) = *requested_size_;
+  } else {
+    gtk_window_get_size(window_, &width, &height);
+  }
+  // A move places the frame's corner, so the frame counts in the size to centre.
+  if (surface && gtk_widget_get_mapped(GTK_WIDGET(window_))) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(surface, &frame);
+    width += std::max(0, frame.width - gdk_window_get_width(surface));
+    height += std::max(0, frame.height - gdk_window_get_height(surface));
+  }
   gtk_window_move(window_, area.x + std::max(0, (area.width - width) / 2),
                   area.y + std::max(0, (area.height - height) / 2));
 }
@@ -166,7 +187,7 @@ void WebWindow::start_navigation(const std::string& url) {
 
 Status WebWindow::show() {
   return on_main([](WebWindow& w) {
-    w.show_on_main();
+    w.show_on_main(false);
     return ok();
   });
 }
@@ -231,6 +252,10 @@ Status WebWindow::set_size(LogicalSize inner) {
     const int width = pixels(inner.width), height = pixels(inner.height);
     if (!w.settings_.resizable) gtk_widget_set_size_request(GTK_WIDGET(w.view_), width, height);
     gtk_window_resize(w.window_, std::max(1, width), std::max(1, height));
+    // What the window will get: the toolkit holds it to its minimum size.
+    const LogicalSize least = w.settings_.min_inner_size.value_or(LogicalSize{1, 1});
+    w.requested_size_ = {std::max({1, width, pixels(least.width)}),
+                         std::max({1, height, pixels(least.height)})};
     return ok();
   });
 }
@@ -238,6 +263,9 @@ Status WebWindow::set_size(LogicalSize inner) {
 Status WebWindow::center() {
   return on_main([](WebWindow& w) {
     w.place_centered();
+    // Leaving the maximized state, the window has not got its frame back yet: centre once more
+    // when the window manager has given it the size asked for.
+    w.centre_when_resized_ = w.requested_size_.has_value();
     return ok();
   });
 }
@@ -392,6 +420,21 @@ void WebWindow::on_active_changed(GObject*, GParamSpec*, gpointer data) {
   self->active_ = active;
   auto handlers = self->focus_handlers_;
   for (auto& handler : handlers) handler(active);
+}
+
+gboolean WebWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto* self = static_cast<WebWindow*>(data);
+  if (!self->requested_size_ || event->width != self->requested_size_->first ||
+      event->height != self->requested_size_->second)
+    return FALSE;
+  const GdkWindowState state = gdk_window_get_state(event->window);
+  if (state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) return FALSE;
+  if (self->centre_when_resized_) {
+    self->centre_when_resized_ = false;
+    self->place_centered();
+  }
+  self->requested_size_.reset();
+  return FALSE;
 }
 
 void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {

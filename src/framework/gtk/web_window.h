@@ -79,10 +79,11 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   void load_page(const WindowPage& page);
   void start_navigation(const std::string& url);
   void report_failure(const LoadFailure& failure);
-  void show_on_main();
+  void show_on_main(bool take_focus);
 
   static void on_destroy(GtkWidget* widget, gpointer self);
   static void on_active_changed(GObject* window, GParamSpec* spec, gpointer self);
+  static gboolean on_configure(GtkWidget* window, GdkEventConfigure* event, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean on_load_failed_signal(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
                                         gpointer self);
@@ -97,6 +98,9 @@ class WebWindow final : public Window, public std::enable_shared_from_this<WebWi
   WebKitUserContentManager* content_ = nullptr;
 
   std::optional<std::pair<int, int>> hidden_at_;  // where the window was when it was hidden
+  // The size set_size asked for, until the window has it; centring uses it meanwhile.
+  std::optional<std::pair<int, int>> requested_size_;
+  bool centre_when_resized_ = false;
   bool shown_before_ = false;
   bool active_ = false;
 
