@@ -83,25 +83,27 @@ TEST(UnicodeLowercase, MapsEachCharacterWithNoLocaleOrContext) {
        "b\xc3"},  // bytes that are not UTF-8 stay
   };
   for (auto [text, lowered] : cases) EXPECT_EQ(unicode_lowercase(text), lowered) << text;
-  TEST(FirstCodePoints, CutsOnlyBetweenCharacters) {
-    const struct {
-      std::string text;
-      std::size_t count;
-      std::string kept;
-    } cases[] = {
-        {"", 3, ""},
-        {"abc", 0, ""},
-        {"abc", 5, "abc"},
-        {"اورویک", 2, "او"},  // two bytes a letter
-        {"a📡b", 2, "a📡"},     // four bytes
-        {"\xf0\x9f\x93"
-         "b",
-         1, "\xf0\x9f\x93"},  // a truncated sequence is one character
-        {"x\x80y", 2, "x\x80"},
-    };
-    for (const auto& c : cases)
-      EXPECT_EQ(first_code_points(c.text, c.count), c.kept) << c.text << " " << c.count;
-  }
+}
+
+TEST(FirstCodePoints, CutsOnlyBetweenCharacters) {
+  const struct {
+    std::string text;
+    std::size_t count;
+    std::string kept;
+  } cases[] = {
+      {"", 3, ""},
+      {"abc", 0, ""},
+      {"abc", 5, "abc"},
+      {"اورویک", 2, "او"},  // two bytes a letter
+      {"a📡b", 2, "a📡"},     // four bytes
+      {"\xf0\x9f\x93"
+       "b",
+       1, "\xf0\x9f\x93"},  // a truncated sequence is one character
+      {"x\x80y", 2, "x\x80"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(first_code_points(c.text, c.count), c.kept) << c.text << " " << c.count;
+}
 
 }  // namespace
 }  // namespace orvik
