@@ -33,7 +33,9 @@ class CallBodies {
  public:
   static constexpr std::size_t max_pending = 32;  // halves waiting for their twin
   // Announced lengths of waiting headers, in UTF-16 code units (a body holds up to three bytes each).
-  static constexpr std::size_t max_pending_length = 64 << 20;
+  // Room for one call well past any the page makes (a window title of 64 MiB still reaches the
+  // window layer, which cuts it).
+  static constexpr std::size_t max_pending_length = 256 << 20;
   static constexpr std::chrono::seconds wait{10};
 
   // Gets the body's text, or why it did not come.
