@@ -20,6 +20,11 @@ function(orvik_test name)
     ORVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORVIK_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600)
+  if("e2e" IN_LIST T_LABELS)
+    # A real window costs a web process and a display server of its own: counted as two of
+    # ctest's slots, so a loaded machine does not starve the windows of their time limits.
+    set_tests_properties(${name} PROPERTIES PROCESSORS 2)
+  endif()
 endfunction()
 
 # orvik_e2e_test(<name> SOURCES <files...> [LIBS <targets...>])
