@@ -130,8 +130,18 @@ TEST(Windows, FocusChangesReachTheHandlersOnTheMainThread) {
   };
   for (bool focused : {true, false, true}) {
     SCOPED_TRACE(focused ? "focused" : "unfocused");
-    ASSERT_TRUE((focused ? watched : other)->focus());
-    ASSERT_TRUE(eventually([&] { return last() && last()->focused == focused; }));
+    // The window manager drops a focus request for a window it has not mapped yet, which on a
+    // loaded machine can still be so; asking again is what a user's click would do.
+    int looks = 0;
+    ASSERT_TRUE(eventually(
+        [&] {
+          if (last() && last()->focused == focused) return true;
+          if (looks++ % 10 == 0) {
+            EXPECT_TRUE((focused ? watched : other)->focus());
+          }
+          return false;
+        },
+        std::chrono::seconds(20)));
     EXPECT_TRUE(last()->on_main);
   }
   watched->close();
@@ -147,7 +157,9 @@ const visit = new URLSearchParams(location.search).get('v');
 const left = {stored: localStorage.getItem('k'), cookie: document.cookie};
 localStorage.setItem('k', 'v' + visit);
 document.cookie = 'c=' + visit + '; max-age=3600; path=/';
-report('visit-' + visit, left);)js"));
+// The cookie and the item reach the network process before this request does, so once it has
+// come back a clearing finds them.
+fetch('/visit.html?stored').then(() => report('visit-' + visit, left));)js"));
   WindowSettings settings;
   settings.label = "browsing-data";
   settings.page = WindowPage::external(server.origin() + "/visit.html?v=1");
