@@ -42,4 +42,18 @@ Status write_all(int fd, std::string_view bytes) {
   return write_all(fd, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+std::optional<std::string> read_to_end(int fd) {
+  std::string bytes;
+  char buffer[16384];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return bytes;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace orvik::platform

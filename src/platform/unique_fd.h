@@ -1,8 +1,10 @@
-// Owned file descriptors and whole writes on them. Errors are the operating system's text.
+// Owned file descriptors and whole reads and writes on them. Errors are the operating system's text.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -33,5 +35,8 @@ class UniqueFd {
 // Writes every byte, going on after short writes and interruptions.
 Status write_all(int fd, std::span<const std::uint8_t> bytes);
 Status write_all(int fd, std::string_view bytes);
+
+// Everything `fd` gives until its end, going on after interruptions; none on a read error.
+std::optional<std::string> read_to_end(int fd);
 
 }  // namespace orvik::platform

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/unique_fd.h"
@@ -33,6 +36,19 @@ inline platform::UniqueFd file_holding(std::span<const std::uint8_t> bytes) {
   require(fd.get() >= 0, "memfd_create works");
   require(bool(platform::write_all(fd.get(), bytes)), "the input can be written");
   return fd;
+}
+
+// A fresh folder of the target's own under the temporary folder, made once per process, for
+// readers that take a tree (a /proc of the input's making).
+inline std::filesystem::path scratch_folder(const char* prefix) {
+  std::string folder = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  require(::mkdtemp(folder.data()) != nullptr, "a scratch folder can be made");
+  return folder;
+}
+
+// `file` made to hold exactly `bytes`.
+inline void write_file(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 }  // namespace orvik::fuzz

@@ -1,11 +1,8 @@
 // The system monitor's readers of /proc and /etc, on files of the input's making in a tree of the
 // target's own: a process's stat line, meminfo, loadavg, /proc/stat and os-release, split from the
 // input at its NULs.
-#include <unistd.h>
-
 #include <array>
 #include <filesystem>
-#include <fstream>
 
 #include "fuzz_support.h"
 #include "platform/system_info/clock.h"
@@ -17,21 +14,14 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path& scratch_root() {
-  static const fs::path root = [] {
-    std::string folder = (fs::temp_directory_path() / "fuzz-system-XXXXXX").string();
-    orvik::fuzz::require(::mkdtemp(folder.data()) != nullptr, "a scratch tree can be made");
-    fs::create_directories(fs::path(folder) / "proc" / "42");
-    fs::create_directories(fs::path(folder) / "etc");
-    return fs::path(folder);
+const std::filesystem::path& scratch_root() {
+  static const std::filesystem::path root = [] {
+    std::filesystem::path root = orvik::fuzz::scratch_folder("fuzz-system");
+    std::filesystem::create_directories(root / "proc" / "42");
+    std::filesystem::create_directories(root / "etc");
+    return root;
   }();
   return root;
-}
-
-void write(const fs::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 }  // namespace
@@ -45,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     part = rest.substr(0, nul);
     rest = nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
   }
-  const fs::path& root = scratch_root();
-  write(root / "proc" / "42" / "stat", parts[0]);
-  write(root / "proc" / "meminfo", parts[1]);
-  write(root / "proc" / "loadavg", parts[2]);
-  write(root / "proc" / "stat", parts[3]);
-  write(root / "etc" / "os-release", parts[4]);
+  const auto& root = scratch_root();
+  orvik::fuzz::write_file(root / "proc" / "42" / "stat", parts[0]);
+  orvik::fuzz::write_file(root / "proc" / "meminfo", parts[1]);
+  orvik::fuzz::write_file(root / "proc" / "loadavg", parts[2]);
+  orvik::fuzz::write_file(root / "proc" / "stat", parts[3]);
+  orvik::fuzz::write_file(root / "etc" / "os-release", parts[4]);
 
   if (auto stat = parse_process_stat(parts[0])) {
     auto again = read_process_stat(root, 42);

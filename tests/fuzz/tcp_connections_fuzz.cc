@@ -1,29 +1,19 @@
 // The connection list: /proc/net/tcp and tcp6 rows (split at the first NUL of the input), read
 // from a /proc tree of the target's own, and netstat's lines where it runs.
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "fuzz_support.h"
 #include "security_suite/tcp_connections.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path& proc_root() {
-  static const fs::path root = [] {
-    std::string folder = (fs::temp_directory_path() / "fuzz-proc-XXXXXX").string();
-    orvik::fuzz::require(::mkdtemp(folder.data()) != nullptr, "a scratch /proc tree can be made");
-    fs::create_directories(fs::path(folder) / "net");
-    return fs::path(folder);
+const std::filesystem::path& proc_root() {
+  static const std::filesystem::path root = [] {
+    std::filesystem::path root = orvik::fuzz::scratch_folder("fuzz-proc");
+    std::filesystem::create_directories(root / "net");
+    return root;
   }();
   return root;
-}
-
-void write(const fs::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 }  // namespace
@@ -32,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace orvik;
   const std::string_view text = fuzz::as_text(data, size);
   const std::size_t nul = text.find('\0');
-  write(proc_root() / "net" / "tcp", text.substr(0, nul));
-  write(proc_root() / "net" / "tcp6", nul == std::string_view::npos ? "" : text.substr(nul + 1));
+  orvik::fuzz::write_file(proc_root() / "net" / "tcp", text.substr(0, nul));
+  orvik::fuzz::write_file(proc_root() / "net" / "tcp6",
+                          nul == std::string_view::npos ? "" : text.substr(nul + 1));
   for (const auto& connection : security_suite::read_tcp_connections(proc_root())) {
     fuzz::require(connection.pid.empty(), "no process of the scratch tree holds a socket");
     fuzz::require(!connection.local.empty() && !connection.remote.empty(), "both ends are named");
