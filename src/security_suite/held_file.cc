@@ -5,26 +5,20 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <string>
 
 #include "platform/open_readable.h"
+#include "platform/system_info/memory.h"
 
 namespace orvik::security_suite {
 namespace {
 
-// Half of MemAvailable; no limit when /proc/meminfo does not say.
+// Half of MemAvailable; no limit when /proc/meminfo does not say (the reader gives 0 then).
 std::uint64_t holdable_bytes() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  std::uint64_t kib = 0;
-  std::string unit;
-  while (meminfo >> key >> kib >> unit) {
-    if (key == "MemAvailable:") return kib * 1024 / 2;
-  }
-  return std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t available = platform::system_info::read_memory().available;
+  return available == 0 ? std::numeric_limits<std::uint64_t>::max() : available / 2;
 }
 
 // Hands every chunk of `fd` to `take` until the end of the file; false on a read error or when
