@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -13,6 +12,7 @@
 #include <system_error>
 
 #include "platform/os_error.h"
+#include "platform/pidfd.h"
 #include "platform/spawn_parts.h"
 
 namespace orvik::platform {
@@ -135,7 +135,7 @@ std::expected<PtyChild, PtyFailure> start_in_pty(const PtyCommand& command, PtyS
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (pid < 0) return failed(PtyStep::start, fork_error);
 
-  UniqueFd pidfd(static_cast<int>(::pidfd_open(pid, 0)));
+  UniqueFd pidfd(pidfd_open(pid, 0));
   const int pidfd_error = errno;
   terminal->slave = UniqueFd();
   status_write = UniqueFd();

@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <set>
 
+#include "platform/pidfd.h"
 #include "platform/unique_fd.h"
 
 namespace orvik::system_monitor {
@@ -46,7 +46,7 @@ std::vector<std::uint32_t> kill_targets(const platform::system_info::ProcessTabl
 
 bool kill_if_same_process(std::uint32_t pid, std::uint64_t start_ticks) {
   if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) return false;
-  platform::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0)));
+  platform::UniqueFd pidfd(platform::pidfd_open(static_cast<pid_t>(pid), 0));
   if (!pidfd) {
     if (errno != ENOSYS) return false;
     // Without pidfds the window between the check and the signal cannot be closed, only narrowed.
@@ -54,7 +54,7 @@ bool kill_if_same_process(std::uint32_t pid, std::uint64_t start_ticks) {
   }
   // The pidfd holds this very process from here on, so the check cannot be outrun by a reuse.
   if (!same_start(pid, start_ticks)) return false;
-  return ::syscall(SYS_pidfd_send_signal, pidfd.get(), SIGKILL, nullptr, 0) == 0;
+  return platform::pidfd_send_signal(pidfd.get(), SIGKILL) == 0;
 }
 
 EndResult end_processes(const platform::system_info::ProcessTable& table,
