@@ -165,7 +165,11 @@ int main(int argc, char** argv) {
       std::string("https://127.0.0.1:") + ORVIK_BENCH_PORT + "/app/work?standalone=1&sv=9.11.0.12";
   const std::string splash_page = "file://" + std::string(ORVIK_BENCH_ASSETS) + "/splash.html";
 
-  std::system(("python3 " ORVIK_BENCH_SERVICE " --make-certs " + certs.string() + " >/dev/null").c_str());
+  if (std::system(
+          ("python3 " ORVIK_BENCH_SERVICE " --make-certs " + certs.string() + " >/dev/null").c_str()) != 0) {
+    std::fprintf(stderr, "the test service could not make its certificates\n");
+    return 1;
+  }
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return 1;
   pid_t service =

@@ -98,8 +98,8 @@ Status restore_held_file(const QuarantinedFile& record) {
   return replace_at(dir.get(), name, record.data, [&](int fd) -> Status {
     if (geteuid() == 0) {
       if (auto owned = os_status(fchown(fd, owner, group)); !owned) return owned;
-    } else {
-      (void)fchown(fd, static_cast<uid_t>(-1), group);  // kept only where the user may set it
+    } else if (fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+      // The group is kept only where the user may set it; a refusal leaves the user's own.
     }
     return os_status(fchmod(fd, mode & 0777));
   });
