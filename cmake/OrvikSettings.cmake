@@ -64,6 +64,31 @@ endif()
 # One program per edition, so that editions install side by side.
 set(ORVIK_PROGRAM_NAME "orvik-${ORVIK_EDITION}")
 
+# How a desktop tells the editions apart: the job each does (GenericName), where its menu puts
+# it (freedesktop's registered Categories) and the words a search finds it by. Commas stand for
+# the entry's ";", which CMake would read as a list separator.
+# edition | GenericName | Categories | Keywords
+set(_orvik_desktop_kinds
+  "work|Work Panel|Network|panel,work,suite"
+  "remote-desktop|Remote Desktop|Network,RemoteAccess|remote,desktop,screen,support"
+  "file-manager|File Manager|System,FileManager|files,folders,browser,copy,trash"
+  "terminal|Terminal|System,TerminalEmulator|shell,prompt,command,console"
+  "system-monitor|System Monitor|System,Monitor|processes,tasks,services,cpu,memory"
+  "pc-optimizer|PC Optimizer|System,Utility|clean,junk,startup,disk"
+  "security-suite|Security Suite|System,Security|antivirus,scan,quarantine,firewall")
+foreach(_kind ${_orvik_desktop_kinds})
+  string(REPLACE "," "\\;" _kind "${_kind}")
+  string(REPLACE "|" ";" _fields "${_kind}")
+  list(GET _fields 0 _edition)
+  if(_edition STREQUAL ORVIK_EDITION)
+    list(GET _fields 1 ORVIK_DESKTOP_GENERIC_NAME)
+    list(GET _fields 2 ORVIK_DESKTOP_CATEGORIES)
+    list(GET _fields 3 ORVIK_DESKTOP_KEYWORDS)
+    set(ORVIK_DESKTOP_CATEGORIES "${ORVIK_DESKTOP_CATEGORIES};")
+    set(ORVIK_DESKTOP_KEYWORDS "${ORVIK_DESKTOP_KEYWORDS};")
+  endif()
+endforeach()
+
 set(ORVIK_VERSION "9.11.0")
 set(ORVIK_BUILD_VERSION "9.11.0.12")
 set(ORVIK_PANEL_URL "${ORVIK_SERVICE_ORIGIN}/app/${ORVIK_EDITION}?standalone=1&sv=${ORVIK_BUILD_VERSION}")
