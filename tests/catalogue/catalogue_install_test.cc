@@ -12,6 +12,7 @@
 #include "sendal/download_commands.h"
 #include "sendal/download_slot.h"
 #include "support/fake_programs.h"
+#include "support/scoped_env.h"
 #include "test_support.h"
 
 namespace orvik::sendal::test {
@@ -98,6 +99,8 @@ class CatalogueInstall : public ::testing::Test {
   }
   DownloadSlot slot() const { return *d.app->states().get<CatalogueSlot>()->lock(); }
 
+  // The machine's own desktop entries (an installed edition's among them) are no input here.
+  orvik::testing::ScopedEnv data_dirs{"XDG_DATA_DIRS", fresh_test_folder("system-data-").string()};
   FakeBin bin;
   FakeProgram cmd = bin.record("cmd");
   FakeProgram xdg_open = bin.record("xdg-open");

@@ -36,6 +36,8 @@ class Launch : public ::testing::Test {
   static fs::path applications() { return fs::path(std::getenv("XDG_DATA_HOME")) / "applications"; }
 
   fs::path root = fresh_test_folder("launch-");
+  // The machine's own desktop entries (an installed edition's among them) are no input here.
+  orvik::testing::ScopedEnv data_dirs{"XDG_DATA_DIRS", (root / "system-data").string()};
   FakeBin bin;
   FakeProgram xdg_open = bin.record("xdg-open");
   std::shared_ptr<framework::CommandTable> table = [] {
