@@ -1,4 +1,4 @@
-// Process descriptors through the system calls themselves. Debian 12's <sys/pidfd.h> (before
+// Process descriptors through the system calls themselves. Debian 12's libc header for them (before
 // 2.36-9+deb12u15) declares its functions without C linkage, so C++ that includes it cannot link;
 // nothing here includes it.
 #pragma once
