@@ -9,6 +9,7 @@
 #include "security_suite/record_name.h"
 #include "suite_app.h"
 #include "support/fake_programs.h"
+#include "support/file_size_limit.h"
 #include "support/no_dac.h"
 
 namespace orvik::security_suite {
@@ -210,6 +211,32 @@ TEST_F(Quarantine, AFailedRestoreKeepsTheRecordAndLeavesNothingBehind) {
   EXPECT_EQ(text_of(suite.invoke("av_quarantine_delete", {{"name", "f"}})), "error: not quarantined");
   EXPECT_EQ(text_of(restore("f")), "error: not quarantined");
   EXPECT_EQ(text_of(restore("never")), "error: not quarantined");
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::ranges::sort(names);
+  return names;
+}
+
+TEST_F(Quarantine, UnderAFileSizeLimitEveryRecordStaysAndNothingHalfWrittenIsLeft) {
+  write_file(dir / "small", "fits");
+  write_file(dir / "big", std::string(64 * 1024, 'b'));
+  orvik::testing::run_under_file_size_limit(4096, [&] {
+    ASSERT_TRUE(quarantine(dir / "small"));
+    // The content is held though its copy cannot be written.
+    EXPECT_EQ(text_of(quarantine(dir / "big")),
+              R"({"original":")" + (dir / "big").string() + R"(","quarantined":"big","size":65536})");
+    EXPECT_EQ(names_in(suite.context.quarantine_dir), std::vector<std::string>{"small"});
+    write_file(dir / "big", "changed");
+    EXPECT_EQ(text_of(restore("big")), "error: cannot restore");
+    EXPECT_EQ(read_file(dir / "big"), "changed");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"big", "small"}));
+    EXPECT_EQ(list(), R"({"items":[{"name":"big","original":")" + (dir / "big").string() +
+                          R"(","size":65536},{"name":"small","original":")" + (dir / "small").string() +
+                          R"(","size":4}]})");
+  });
 }
 
 TEST_F(Quarantine, ARelativeOriginalIsWrittenBackUnderTheWorkingFolderOfTheRestore) {
