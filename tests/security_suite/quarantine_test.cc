@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 
 #include "fixtures.h"
 #include "security_suite/record_name.h"
@@ -237,6 +238,48 @@ TEST_F(Quarantine, UnderAFileSizeLimitEveryRecordStaysAndNothingHalfWrittenIsLef
                           R"(","size":65536},{"name":"small","original":")" + (dir / "small").string() +
                           R"(","size":4}]})");
   });
+}
+
+// The original's folder belongs to a second user, who swaps it for another between quarantine
+// and restore: the restore must not plant the held bytes in someone else's folder.
+TEST_F(Quarantine, ARestoreWritesOnlyIntoTheFolderTheFileWasQuarantinedFrom) {
+  fs::create_directories(dir / "home" / "theirs");
+  write_file(dir / "home" / "theirs" / "f", "held");
+  ASSERT_TRUE(quarantine(dir / "home" / "theirs" / "f"));
+  fs::rename(dir / "home", dir / "home-was");
+  fs::create_directories(dir / "other-home" / "theirs");
+  fs::create_directories(dir / "other");
+
+  struct Swap {
+    std::string what;
+    std::function<void()> plant;
+    fs::path watched;  // must stay empty
+  };
+  const Swap swaps[] = {
+      {"the folder is a link",
+       [&] {
+         fs::create_directory(dir / "home");
+         fs::create_directory_symlink(dir / "other", dir / "home" / "theirs");
+       },
+       dir / "other"},
+      {"a folder above it is a link", [&] { fs::create_directory_symlink(dir / "other-home", dir / "home"); },
+       dir / "other-home" / "theirs"},
+      {"another folder stands at its path", [&] { fs::create_directories(dir / "home" / "theirs"); },
+       dir / "home" / "theirs"},
+  };
+  for (const Swap& swap : swaps) {
+    SCOPED_TRACE(swap.what);
+    swap.plant();
+    EXPECT_EQ(text_of(restore("f")), "error: cannot restore");
+    EXPECT_TRUE(fs::is_empty(swap.watched));
+    EXPECT_NE(list().find(R"("name":"f")"), std::string::npos);
+    fs::remove_all(dir / "home");
+  }
+
+  fs::rename(dir / "home-was", dir / "home");
+  write_file(dir / "home" / "theirs" / "f", "changed");
+  EXPECT_TRUE(restore("f"));
+  EXPECT_EQ(read_file(dir / "home" / "theirs" / "f"), "held");
 }
 
 TEST_F(Quarantine, ARelativeOriginalIsWrittenBackUnderTheWorkingFolderOfTheRestore) {
