@@ -17,12 +17,15 @@
 #include "main/launch_context.h"
 #include "main/shell_settings.h"
 #include "main/startup.h"
+#include "platform/file_size_signal.h"
 #include "signin/command_line_modes.h"
 #include "signin/signout_watcher.h"
 #include "signin/startup_handoff.h"
 
 int main(int argc, char** argv) {
   using namespace orvik;
+  // Before anything is written: a file-size limit then fails the write, not the program.
+  platform::ignore_file_size_signal();
   const std::vector<std::string> args(argv, argv + argc);
 
   std::optional<config::AppContext> context;

@@ -140,11 +140,13 @@ Result<Spawned> spawn(std::string_view program, std::span<const std::string> arg
   spawn.check(posix_spawn_file_actions_addclosefrom_np(&spawn.actions_, STDERR_FILENO + 1));
 
   // The child starts with no signal blocked, whatever the calling thread blocks, and with the
-  // default action for SIGPIPE, which a program like ours commonly ignores.
+  // default action for SIGPIPE, which a program like ours commonly ignores, and for SIGXFSZ,
+  // which ours does (file_size_signal.h).
   sigset_t none, defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   spawn.check(posix_spawnattr_setsigmask(&spawn.attr_, &none));
   spawn.check(posix_spawnattr_setsigdefault(&spawn.attr_, &defaults));
   spawn.check(posix_spawnattr_setflags(&spawn.attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));

@@ -49,7 +49,8 @@ struct ProcessExit {
 
 // Runs `program` with `args` and waits for it, reading both captured streams together. The child
 // gets argv[0] = `program`, the environment of this process with `env` applied, no signal
-// blocked, and no descriptor of ours beyond its three standard streams. An argument, variable or
+// blocked, SIGPIPE and SIGXFSZ at their default action, and no descriptor of ours beyond its
+// three standard streams. An argument, variable or
 // folder holding a NUL cannot be passed on and is refused as "Invalid argument (os error 22)".
 Result<ProcessExit> run_process(std::string_view program, std::span<const std::string> args,
                                 const ProcessOptions& options = {});

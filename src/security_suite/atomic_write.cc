@@ -12,6 +12,7 @@
 #include "platform/private_dir.h"
 #include "platform/unique_fd.h"
 #include "security_suite/held_file.h"
+#include "security_suite/original_folder.h"
 
 namespace orvik::security_suite {
 namespace {
@@ -72,30 +73,24 @@ Status place_quarantine_copy(const std::filesystem::path& folder, const std::str
 }
 
 Status restore_held_file(const QuarantinedFile& record) {
-  if (holds_exactly(record.original, record.data)) return ok();
-
-  const std::string& original = record.original;
-  const std::size_t slash = original.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : original.substr(0, slash));
-  const std::string name = slash == std::string::npos ? original : original.substr(slash + 1);
-  if (name.empty() || name == "." || name == ".." || original.find('\0') != std::string::npos) {
-    return fail(platform::os_error_text(EINVAL));
-  }
-  const UniqueFd dir(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!dir) return fail(platform::last_os_error());
+  const auto place = original_place(record.original);
+  if (!place) return fail(platform::os_error_text(EINVAL));
+  const auto dir = reopen_original_folder(*place, record.folder);
+  if (!dir) return fail(dir.error());
+  const std::string& name = place->name;
+  if (holds_exactly(dir->get(), name, record.data)) return ok();
 
   // The regular file that stands at the name now gives its attributes; else the record does.
   mode_t mode = record.mode;
   uid_t owner = record.owner;
   gid_t group = record.group;
   struct stat there {};
-  if (fstatat(dir.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode)) {
+  if (fstatat(dir->get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode)) {
     mode = there.st_mode;
     owner = there.st_uid;
     group = there.st_gid;
   }
-  return replace_at(dir.get(), name, record.data, [&](int fd) -> Status {
+  return replace_at(dir->get(), name, record.data, [&](int fd) -> Status {
     if (geteuid() == 0) {
       if (auto owned = os_status(fchown(fd, owner, group)); !owned) return owned;
     } else if (fchown(fd, static_cast<uid_t>(-1), group) != 0) {

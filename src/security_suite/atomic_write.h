@@ -19,7 +19,8 @@ namespace orvik::security_suite {
 Status place_quarantine_copy(const std::filesystem::path& folder, const std::string& name,
                              std::string_view bytes);
 
-// Writes the record's bytes back to its `original` path (relative to the working folder now).
+// Writes the record's bytes back to its `original` path (relative to the working folder now),
+// only into the folder it was quarantined from, reached without a link (original_folder.h).
 // When a regular file there already holds them, nothing is written. Otherwise the new file gets
 // the permission bits (never set-id or sticky) of the regular file it replaces, else the
 // record's; as root also its owner and group, else only the group where the user may set it.

@@ -1,5 +1,7 @@
 #include "security_suite/held_file.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +13,7 @@
 
 #include "platform/open_readable.h"
 #include "platform/system_info/memory.h"
+#include "security_suite/original_folder.h"
 
 namespace orvik::security_suite {
 namespace {
@@ -46,7 +49,8 @@ std::optional<QuarantinedFile> read_held_file(std::string_view path) {
                        .data = {},
                        .mode = opened.info.st_mode & 0777,
                        .owner = opened.info.st_uid,
-                       .group = opened.info.st_gid};
+                       .group = opened.info.st_gid,
+                       .folder = mark_original_folder(path)};
   try {
     held.data.reserve(static_cast<std::size_t>(opened.info.st_size));
     const bool whole = read_chunks(opened.fd.get(), [&](std::string_view chunk) {
@@ -61,8 +65,10 @@ std::optional<QuarantinedFile> read_held_file(std::string_view path) {
   return held;
 }
 
-bool holds_exactly(std::string_view path, std::string_view bytes) {
-  const auto opened = platform::open_readable(path);
+bool holds_exactly(int folder_fd, const std::string& name, std::string_view bytes) {
+  struct stat folder {};
+  if (fstat(folder_fd, &folder) != 0) return false;
+  const auto opened = platform::open_readable_at(folder_fd, name.c_str(), DT_UNKNOWN, folder.st_dev);
   if (opened.kind != platform::Readable::Kind::file) return false;
   if (static_cast<std::uint64_t>(opened.info.st_size) != bytes.size()) return false;
   std::size_t at = 0;

@@ -6,13 +6,22 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "framework/state.h"
+#include "platform/file_id.h"
 
 namespace orvik::security_suite {
+
+// Which folder held a quarantined file, so that its restore writes there or nowhere. `start` is
+// the folder its path is read from: "/" for an absolute path, the working folder for a relative one.
+struct OriginalFolder {
+  platform::FileId start;
+  platform::FileId folder;
+};
 
 // One quarantined file: its whole content when it was quarantined, and the path the page gave.
 struct QuarantinedFile {
@@ -22,6 +31,9 @@ struct QuarantinedFile {
   mode_t mode = 0600;
   uid_t owner = 0;
   gid_t group = 0;
+  // None when the folder could not be reached without following a link; such a record is
+  // never written back.
+  std::optional<OriginalFolder> folder;
 };
 
 struct SecuritySuiteState {

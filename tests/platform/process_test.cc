@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/environment.h"
+#include "platform/file_size_signal.h"
 #include "support/fake_programs.h"
 #include "support/scoped_env.h"
 #include "temp_folder.h"
@@ -25,6 +26,7 @@ namespace {
 using namespace std::string_literals;
 using orvik::testing::eventually;
 using orvik::testing::path_led_by;
+using orvik::testing::read_file;
 using orvik::testing::ScopedEnv;
 using testing::TempFolder;
 using Args = std::vector<std::string>;
@@ -333,6 +335,38 @@ TEST(StartDetached, NotWaitedForAndNeverAZombie) {
   // Once it ends it must be reaped: it leaves /proc rather than staying there as "Z" (defunct).
   EXPECT_TRUE(eventually([&] { return !process_state(*pid).has_value(); }))
       << "state " << process_state(*pid).value_or('?');
+}
+
+// The signals /proc/<pid>/status lists as ignored, as a mask (bit n-1 for signal n).
+std::uint64_t ignored_signals(const std::string& status) {
+  const std::size_t at = status.find("SigIgn:\t");
+  if (at == std::string::npos) return ~std::uint64_t{0};
+  return std::stoull(status.substr(at + 8, 16), nullptr, 16);
+}
+
+// The shell ignores SIGXFSZ, and its sign-in modes SIGPIPE; a program it starts must not inherit
+// that, or a file-size limit meant to stop it would only fail its writes.
+TEST(RunProcess, ChildrenGetTheDefaultActionOfSignalsTheShellIgnores) {
+  TempFolder temp;
+  const auto detached_status = temp.path() / "detached";
+  struct sigaction pipe_before {};
+  struct sigaction file_size_before {};
+  ::sigaction(SIGPIPE, nullptr, &pipe_before);
+  ::sigaction(SIGXFSZ, nullptr, &file_size_before);
+  ignore_file_size_signal();
+  ::signal(SIGPIPE, SIG_IGN);
+  auto waited = run_process("cat", Args{"/proc/self/status"});
+  auto started =
+      start_detached("sh", Args{"-c", "exec cat /proc/self/status > \"$0\"", detached_status.string()});
+  ::sigaction(SIGPIPE, &pipe_before, nullptr);
+  ::sigaction(SIGXFSZ, &file_size_before, nullptr);
+  ASSERT_TRUE(waited) << waited.error();
+  ASSERT_TRUE(started) << started.error();
+  ASSERT_TRUE(eventually([&] { return read_file(detached_status).find("SigCgt") != std::string::npos; }));
+
+  const std::uint64_t defaults = (std::uint64_t{1} << (SIGPIPE - 1)) | (std::uint64_t{1} << (SIGXFSZ - 1));
+  EXPECT_EQ(ignored_signals(waited->out) & defaults, 0u) << waited->out;
+  EXPECT_EQ(ignored_signals(read_file(detached_status)) & defaults, 0u) << read_file(detached_status);
 }
 
 TEST(RunProcess, ManyThreadsAtOnce) {

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 
 #include "fixtures.h"
 #include "security_suite/record_name.h"
 #include "suite_app.h"
 #include "support/fake_programs.h"
+#include "support/file_size_limit.h"
 #include "support/no_dac.h"
 
 namespace orvik::security_suite {
@@ -210,6 +212,74 @@ TEST_F(Quarantine, AFailedRestoreKeepsTheRecordAndLeavesNothingBehind) {
   EXPECT_EQ(text_of(suite.invoke("av_quarantine_delete", {{"name", "f"}})), "error: not quarantined");
   EXPECT_EQ(text_of(restore("f")), "error: not quarantined");
   EXPECT_EQ(text_of(restore("never")), "error: not quarantined");
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::ranges::sort(names);
+  return names;
+}
+
+TEST_F(Quarantine, UnderAFileSizeLimitEveryRecordStaysAndNothingHalfWrittenIsLeft) {
+  write_file(dir / "small", "fits");
+  write_file(dir / "big", std::string(64 * 1024, 'b'));
+  orvik::testing::run_under_file_size_limit(4096, [&] {
+    ASSERT_TRUE(quarantine(dir / "small"));
+    // The content is held though its copy cannot be written.
+    EXPECT_EQ(text_of(quarantine(dir / "big")),
+              R"({"original":")" + (dir / "big").string() + R"(","quarantined":"big","size":65536})");
+    EXPECT_EQ(names_in(suite.context.quarantine_dir), std::vector<std::string>{"small"});
+    write_file(dir / "big", "changed");
+    EXPECT_EQ(text_of(restore("big")), "error: cannot restore");
+    EXPECT_EQ(read_file(dir / "big"), "changed");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"big", "small"}));
+    EXPECT_EQ(list(), R"({"items":[{"name":"big","original":")" + (dir / "big").string() +
+                          R"(","size":65536},{"name":"small","original":")" + (dir / "small").string() +
+                          R"(","size":4}]})");
+  });
+}
+
+// The original's folder belongs to a second user, who swaps it for another between quarantine
+// and restore: the restore must not plant the held bytes in someone else's folder.
+TEST_F(Quarantine, ARestoreWritesOnlyIntoTheFolderTheFileWasQuarantinedFrom) {
+  fs::create_directories(dir / "home" / "theirs");
+  write_file(dir / "home" / "theirs" / "f", "held");
+  ASSERT_TRUE(quarantine(dir / "home" / "theirs" / "f"));
+  fs::rename(dir / "home", dir / "home-was");
+  fs::create_directories(dir / "other-home" / "theirs");
+  fs::create_directories(dir / "other");
+
+  struct Swap {
+    std::string what;
+    std::function<void()> plant;
+    fs::path watched;  // must stay empty
+  };
+  const Swap swaps[] = {
+      {"the folder is a link",
+       [&] {
+         fs::create_directory(dir / "home");
+         fs::create_directory_symlink(dir / "other", dir / "home" / "theirs");
+       },
+       dir / "other"},
+      {"a folder above it is a link", [&] { fs::create_directory_symlink(dir / "other-home", dir / "home"); },
+       dir / "other-home" / "theirs"},
+      {"another folder stands at its path", [&] { fs::create_directories(dir / "home" / "theirs"); },
+       dir / "home" / "theirs"},
+  };
+  for (const Swap& swap : swaps) {
+    SCOPED_TRACE(swap.what);
+    swap.plant();
+    EXPECT_EQ(text_of(restore("f")), "error: cannot restore");
+    EXPECT_TRUE(fs::is_empty(swap.watched));
+    EXPECT_NE(list().find(R"("name":"f")"), std::string::npos);
+    fs::remove_all(dir / "home");
+  }
+
+  fs::rename(dir / "home-was", dir / "home");
+  write_file(dir / "home" / "theirs" / "f", "changed");
+  EXPECT_TRUE(restore("f"));
+  EXPECT_EQ(read_file(dir / "home" / "theirs" / "f"), "held");
 }
 
 TEST_F(Quarantine, ARelativeOriginalIsWrittenBackUnderTheWorkingFolderOfTheRestore) {

@@ -177,5 +177,21 @@ TEST_F(CommandLineModes, APipeWithoutAReaderDropsTheLineAndKeepsTheCode) {
   EXPECT_EQ(done->code, 2);
 }
 
+TEST_F(CommandLineModes, AFileSizeLimitDropsTheLineAndKeepsTheCode) {
+  // The line is the mode's only write; past a limit of no bytes at all it would end the process
+  // with SIGXFSZ had the program not set that aside from its first step.
+  fs::create_directories(folder.parent_path());
+  const std::string out = folder.string() + ".out";
+  const std::vector<std::string> args = {"-c", "ulimit -f 0 && exec \"$0\" --orvik-signin-state >\"$1\"",
+                                         ORVIK_SHELL_PROGRAM, out};
+  platform::ProcessOptions options;
+  options.env = {{"ORVIK_SIGNIN_DIR", folder.string()}, {"DISPLAY", std::nullopt}};
+  auto done = platform::run_process("sh", args, options);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->signal, std::nullopt);
+  EXPECT_EQ(done->code, 0);
+  EXPECT_EQ(fs::file_size(out), 0u);
+}
+
 }  // namespace
 }  // namespace orvik::signin::testing
