@@ -248,6 +248,15 @@ std::optional<std::string> find_program(std::string_view program) {
   return *path;
 }
 
+std::string program_search_path() {
+  std::string joined;
+  for (const std::string& folder : search_folders()) {
+    if (!joined.empty()) joined += ':';
+    joined += folder;
+  }
+  return joined;
+}
+
 Result<std::string> own_executable() {
   std::string buffer(256, '\0');
   while (true) {

@@ -5,9 +5,10 @@
 // failed is a ProcessExit. Every descriptor the runner opens is close-on-exec. Safe to call from
 // any number of threads at once.
 //
-// A name without a slash is looked up on this process's PATH (not on a PATH given in
-// ProcessOptions::env); a name with a slash is taken as it is, and when relative, from the
-// working folder if one is given.
+// A name without a slash is looked up in the absolute folders of this process's PATH (not of a
+// PATH given in ProcessOptions::env): an empty or relative entry is skipped, as it would name a
+// folder by where the program happens to stand. A name with a slash is taken as it is, and when
+// relative, from the working folder if one is given.
 #pragma once
 
 #include <optional>
@@ -63,6 +64,11 @@ Result<int> start_detached(std::string_view program, std::span<const std::string
 // The path of `program` on PATH (a name with a slash is taken as it is), or none when there is
 // no executable file by that name.
 std::optional<std::string> find_program(std::string_view program);
+
+// The folders programs are looked up in, joined by ":" (empty when PATH has no absolute folder):
+// the PATH to hand a program that looks others up by name itself, so that it finds what this
+// runner would.
+std::string program_search_path();
 
 // The full path of the running program's own executable, or the operating system's text.
 Result<std::string> own_executable();

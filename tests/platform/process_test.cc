@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/environment.h"
+#include "platform/pty.h"
 #include "support/fake_programs.h"
 #include "support/scoped_env.h"
 #include "temp_folder.h"
@@ -25,6 +26,7 @@ namespace {
 using namespace std::string_literals;
 using orvik::testing::eventually;
 using orvik::testing::path_led_by;
+using orvik::testing::PlantedPrograms;
 using orvik::testing::ScopedEnv;
 using testing::TempFolder;
 using Args = std::vector<std::string>;
@@ -132,6 +134,41 @@ TEST(RunProcess, FoundOnPathFirstMatchWins) {
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->out, "first -x\n");
   EXPECT_EQ(find_program("orvik-fake"), (first.path() / "orvik-fake").string());
+}
+
+TEST(ProgramLookup, OnlyAbsoluteFoldersOfPathAreSearched) {
+  PlantedPrograms planted("orvik-planted");
+  const std::string not_found = "No such file or directory (os error 2)";
+  for (const char* path : {"", ":/usr/bin", "/usr/bin::/bin", "/usr/bin:/bin:", "relative:/usr/bin",
+                           "./relative:/usr/bin", ".:/usr/bin"}) {
+    ScopedEnv env("PATH", path);
+    auto run = run_process("orvik-planted", {});
+    EXPECT_EQ(run ? "started" : run.error(), not_found) << path;
+    auto detached = start_detached("orvik-planted", {});
+    EXPECT_EQ(detached ? "started" : detached.error(), not_found) << path;
+    EXPECT_EQ(find_program("orvik-planted"), std::nullopt) << path;
+    auto in_pty = start_in_pty(
+        {.program = "orvik-planted", .args = {}, .cwd = planted.folder().string(), .env = {}}, {80, 24});
+    EXPECT_EQ(in_pty ? "started" : in_pty.error().os_text, not_found) << path;
+  }
+  EXPECT_FALSE(planted.any_started());
+
+  // A name with a slash is still taken as it is, from where the program stands.
+  auto given = run_process("./orvik-planted", {});
+  ASSERT_TRUE(given) << given.error();
+  EXPECT_TRUE(planted.any_started());
+
+  TempFolder bin;
+  bin.script("orvik-planted", "echo absolute");
+  ScopedEnv env("PATH", "relative::" + bin.path().string() + ":.");
+  auto run = run_process("orvik-planted", {});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->out, "absolute\n");
+  EXPECT_EQ(program_search_path(), bin.path().string());
+  ScopedEnv mixed("PATH", "/usr/bin::relative:/bin:.");
+  EXPECT_EQ(program_search_path(), "/usr/bin:/bin");
+  ScopedEnv unset("PATH", std::nullopt);
+  EXPECT_EQ(program_search_path(), "/bin:/usr/bin");
 }
 
 TEST(FindProgram, ExecutableFilesOnly) {
