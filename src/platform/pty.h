@@ -52,8 +52,9 @@ struct PtyChild {
   UniqueFd pidfd;   // readable once the child has ended
 };
 
-// Opens a pseudo terminal of `size` (pixel sizes 0) and starts the command in it. A failure after
-// the fork kills and reaps the child before answering, so no start leaves a process behind.
+// Opens a pseudo terminal of `size` (pixel sizes 0), its line discipline set for UTF-8 input
+// (IUTF8), and starts the command in it. A failure after the fork kills and reaps the child
+// before answering, so no start leaves a process behind.
 std::expected<PtyChild, PtyFailure> start_in_pty(const PtyCommand& command, PtySize size);
 
 // Gives the terminal a new size (pixel sizes 0); the operating system's text on failure.
