@@ -56,8 +56,10 @@ Result<ProcessExit> run_process(std::string_view program, std::span<const std::s
                                 const ProcessOptions& options = {});
 
 // Starts `program` with `args` and does not wait; the child is reaped in the background, so it
-// never stays a zombie. Standard input, output and error go to the null device unless inherited
-// (a stream asked to be captured is discarded). Gives the child's process id.
+// never stays a zombie. It leads a session (and process group) of its own, so that it outlives a
+// hang-up or Ctrl-C of the terminal this program was started from. Standard input, output and
+// error go to the null device unless inherited (a stream asked to be captured is discarded).
+// Gives the child's process id.
 Result<int> start_detached(std::string_view program, std::span<const std::string> args,
                            const ProcessOptions& options = {.out = Output::discard});
 

@@ -372,6 +372,29 @@ TEST(StartDetached, NotWaitedForAndNeverAZombie) {
       << "state " << process_state(*pid).value_or('?');
 }
 
+TEST(StartDetached, LeadsASessionOfItsOwnWithTheStreamsAsked) {
+  TempFolder temp;
+  const auto report = temp.path() / "report";
+  // Field 6 of the stat line is the session; the script's name holds no blank to shift it.
+  const auto script = temp.script("where",
+                                  "echo \"$(cut -d' ' -f6 /proc/$$/stat) $(readlink /proc/$$/fd/0)\" > "
+                                  "\"$1.part\"; mv \"$1.part\" \"$1\"");
+  std::error_code no_input;
+  const std::string own_input = std::filesystem::read_symlink("/proc/self/fd/0", no_input).string();
+  for (const Input in : {Input::closed, Input::inherit}) {
+    auto pid = start_detached(script, Args{report.string()}, {.out = Output::discard, .in = in});
+    ASSERT_TRUE(pid) << pid.error();
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(report); }));
+    EXPECT_EQ(orvik::testing::read_file(report),
+              std::to_string(*pid) + " " + (in == Input::closed ? "/dev/null" : own_input) + "\n");
+    std::filesystem::remove(report);
+  }
+  // A program waited for stays in ours, so that it ends with us.
+  auto run = run_process(script, Args{report.string()});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(orvik::testing::read_file(report), std::to_string(::getsid(0)) + " /dev/null\n");
+}
+
 TEST(RunProcess, ManyThreadsAtOnce) {
   TempFolder temp;
   const auto script = temp.script("say", "echo \"$1\"; echo \"$1\" >&2");
