@@ -26,8 +26,9 @@ struct PtySize {
 };
 
 struct PtyCommand {
-  // A text with a slash is taken as it is, others are looked up on PATH; a relative result is
-  // made absolute against this process's current folder, so `cwd` does not change what it names.
+  // A text with a slash is taken as it is, others are looked up in the absolute folders of PATH;
+  // a relative text is made absolute against this process's current folder, so `cwd` does not
+  // change what it names.
   std::string program;
   std::vector<std::string> args;  // after argv[0], which is `program`
   std::string cwd;                // the folder the program starts in
