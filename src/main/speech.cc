@@ -70,8 +70,13 @@ void tts_stop(CommandCall& call) {
 
 std::optional<std::string> find_speech_program() {
   const std::array<std::string, 1> args{speech_program};
+  // "which" searches the PATH it is given, where an empty or relative entry would find a program
+  // that the start itself never runs; it gets the folders the start searches.
   auto lookup = platform::run_process("which", args,
-                                      {.out = Output::discard, .err = Output::discard, .in = Input::inherit});
+                                      {.out = Output::discard,
+                                       .err = Output::discard,
+                                       .in = Input::inherit,
+                                       .env = {{"PATH", platform::program_search_path()}}});
   if (lookup && lookup->success()) return speech_program;
   return std::nullopt;
 }

@@ -5,15 +5,45 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "platform/unique_fd.h"
+#include "util/text.h"
 
 namespace orvik::platform {
 
 namespace {
 
 constexpr char entry_group[] = "Desktop Entry";
+
+struct Escape {
+  char written;
+  char meant;
+};
+constexpr Escape string_escapes[] = {{'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}};
+
+// A string value's escapes undone as GLib undoes them: another escaped character keeps its
+// backslash, and a backslash that ends the value is dropped.
+std::string undo_escapes(std::string_view value) {
+  std::string text;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (value[at] != '\\') {
+      text += value[at];
+      continue;
+    }
+    if (++at == value.size()) break;
+    const auto* escape = std::ranges::find(string_escapes, value[at], &Escape::written);
+    if (escape != std::end(string_escapes)) {
+      text += escape->meant;
+    } else {
+      text += '\\';
+      text += value[at];
+    }
+  }
+  return text;
+}
 
 std::optional<std::string> read_regular_file(const std::filesystem::path& file) {
   UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -38,6 +68,16 @@ std::string DesktopEntry::string(std::string_view key) const {
   gchar* value = g_key_file_get_string(keys_->file, entry_group, name.c_str(), nullptr);
   if (!value) return {};
   std::string text(value);
+  g_free(value);
+  return text;
+}
+
+std::string DesktopEntry::text(std::string_view key) const {
+  // GLib refuses to undo the escapes of a value that is not UTF-8, so the raw value is taken.
+  const std::string name(key);
+  gchar* value = g_key_file_get_value(keys_->file, entry_group, name.c_str(), nullptr);
+  if (!value) return {};
+  std::string text = undo_escapes(decode_utf8_lossy(value));
   g_free(value);
   return text;
 }

@@ -12,8 +12,10 @@ namespace orvik::platform {
 
 class DesktopEntry {
  public:
-  // The key's value in the "Desktop Entry" group, escapes undone; "" when absent.
+  // The key's value in the "Desktop Entry" group, escapes undone; "" when absent or not UTF-8.
   std::string string(std::string_view key) const;
+  // The same value read whatever its bytes: each sequence that is not UTF-8 becomes U+FFFD.
+  std::string text(std::string_view key) const;
   // The key's boolean value ("true" or "false"); false when absent or not a boolean.
   bool boolean(std::string_view key) const;
 

@@ -108,8 +108,13 @@ Status route_output(SpawnActions& spawn, int child_fd, Output how, std::optional
   return ok();
 }
 
+// shared: the child stays in this process's session and process group, and ends with them;
+// own: it leads a new session, so a hang-up or Ctrl-C of the terminal this program was started
+// from does not reach it.
+enum class Session { shared, own };
+
 Result<Spawned> spawn(std::string_view program, std::span<const std::string> args,
-                      const ProcessOptions& options) {
+                      const ProcessOptions& options, Session session) {
   auto path = resolve_program(program);
   if (!path) return fail(path.error());
   CStringList argv;
@@ -150,6 +155,11 @@ Result<Spawned> spawn(std::string_view program, std::span<const std::string> arg
   spawn.check(posix_spawnattr_setsigmask(&spawn.attr_, &none));
   spawn.check(posix_spawnattr_setsigdefault(&spawn.attr_, &defaults));
   spawn.check(posix_spawnattr_setflags(&spawn.attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+  if (session == Session::own) {
+    short flags = 0;
+    spawn.check(posix_spawnattr_getflags(&spawn.attr_, &flags));
+    spawn.check(posix_spawnattr_setflags(&spawn.attr_, static_cast<short>(flags | POSIX_SPAWN_SETSID)));
+  }
 
   if (spawn.error() != 0) return fail(os_error_text(spawn.error()));
   Spawned spawned;
@@ -216,7 +226,7 @@ Status start_reaper(pid_t pid) {
 
 Result<ProcessExit> run_process(std::string_view program, std::span<const std::string> args,
                                 const ProcessOptions& options) {
-  auto spawned = spawn(program, args, options);
+  auto spawned = spawn(program, args, options, Session::shared);
   if (!spawned) return fail(spawned.error());
   ProcessExit exit;
   read_streams(spawned->out, exit.out, spawned->err, exit.err);
@@ -233,7 +243,7 @@ Result<int> start_detached(std::string_view program, std::span<const std::string
   // Nobody reads a detached child's pipe.
   if (detached.out == Output::capture) detached.out = Output::discard;
   if (detached.err == Output::capture) detached.err = Output::discard;
-  auto spawned = spawn(program, args, detached);
+  auto spawned = spawn(program, args, detached, Session::own);
   if (!spawned) return fail(spawned.error());
   if (auto reaper = start_reaper(spawned->pid); !reaper) {
     // Without a reaper the child would stay a zombie: end it now and report the start failed.
@@ -248,6 +258,15 @@ std::optional<std::string> find_program(std::string_view program) {
   auto path = resolve_program(program);
   if (!path || !is_executable_file(*path)) return std::nullopt;
   return *path;
+}
+
+std::string program_search_path() {
+  std::string joined;
+  for (const std::string& folder : search_folders()) {
+    if (!joined.empty()) joined += ':';
+    joined += folder;
+  }
+  return joined;
 }
 
 Result<std::string> own_executable() {

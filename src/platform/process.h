@@ -5,9 +5,10 @@
 // failed is a ProcessExit. Every descriptor the runner opens is close-on-exec. Safe to call from
 // any number of threads at once.
 //
-// A name without a slash is looked up on this process's PATH (not on a PATH given in
-// ProcessOptions::env); a name with a slash is taken as it is, and when relative, from the
-// working folder if one is given.
+// A name without a slash is looked up in the absolute folders of this process's PATH (not of a
+// PATH given in ProcessOptions::env): an empty or relative entry is skipped, as it would name a
+// folder by where the program happens to stand. A name with a slash is taken as it is, and when
+// relative, from the working folder if one is given.
 #pragma once
 
 #include <optional>
@@ -56,14 +57,21 @@ Result<ProcessExit> run_process(std::string_view program, std::span<const std::s
                                 const ProcessOptions& options = {});
 
 // Starts `program` with `args` and does not wait; the child is reaped in the background, so it
-// never stays a zombie. Standard input, output and error go to the null device unless inherited
-// (a stream asked to be captured is discarded). Gives the child's process id.
+// never stays a zombie. It leads a session (and process group) of its own, so that it outlives a
+// hang-up or Ctrl-C of the terminal this program was started from. Standard input, output and
+// error go to the null device unless inherited (a stream asked to be captured is discarded).
+// Gives the child's process id.
 Result<int> start_detached(std::string_view program, std::span<const std::string> args,
                            const ProcessOptions& options = {.out = Output::discard});
 
 // The path of `program` on PATH (a name with a slash is taken as it is), or none when there is
 // no executable file by that name.
 std::optional<std::string> find_program(std::string_view program);
+
+// The folders programs are looked up in, joined by ":" (empty when PATH has no absolute folder):
+// the PATH to hand a program that looks others up by name itself, so that it finds what this
+// runner would.
+std::string program_search_path();
 
 // The full path of the running program's own executable, or the operating system's text.
 Result<std::string> own_executable();

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utmp.h>
 
@@ -40,6 +41,11 @@ std::expected<Terminal, int> open_terminal(PtySize size) {
   if (::grantpt(master) != 0 || ::unlockpt(master) != 0) return std::unexpected(errno);
   terminal.slave = UniqueFd(::ioctl(master, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!terminal.slave) return std::unexpected(errno);
+  // The page sends UTF-8, so the line editor must erase a whole character, not its last byte.
+  termios modes{};
+  if (::tcgetattr(terminal.slave.get(), &modes) != 0) return std::unexpected(errno);
+  modes.c_iflag |= IUTF8;
+  if (::tcsetattr(terminal.slave.get(), TCSANOW, &modes) != 0) return std::unexpected(errno);
   const winsize ws = window_size(size);
   if (::ioctl(master, TIOCSWINSZ, &ws) != 0) return std::unexpected(errno);
   const int flags = ::fcntl(master, F_GETFL);

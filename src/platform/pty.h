@@ -26,8 +26,9 @@ struct PtySize {
 };
 
 struct PtyCommand {
-  // A text with a slash is taken as it is, others are looked up on PATH; a relative result is
-  // made absolute against this process's current folder, so `cwd` does not change what it names.
+  // A text with a slash is taken as it is, others are looked up in the absolute folders of PATH;
+  // a relative text is made absolute against this process's current folder, so `cwd` does not
+  // change what it names.
   std::string program;
   std::vector<std::string> args;  // after argv[0], which is `program`
   std::string cwd;                // the folder the program starts in
@@ -52,8 +53,9 @@ struct PtyChild {
   UniqueFd pidfd;   // readable once the child has ended
 };
 
-// Opens a pseudo terminal of `size` (pixel sizes 0) and starts the command in it. A failure after
-// the fork kills and reaps the child before answering, so no start leaves a process behind.
+// Opens a pseudo terminal of `size` (pixel sizes 0), its line discipline set for UTF-8 input
+// (IUTF8), and starts the command in it. A failure after the fork kills and reaps the child
+// before answering, so no start leaves a process behind.
 std::expected<PtyChild, PtyFailure> start_in_pty(const PtyCommand& command, PtySize size);
 
 // Gives the terminal a new size (pixel sizes 0); the operating system's text on failure.

@@ -28,22 +28,31 @@ bool is_executable_file(const std::string& path) {
          ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
+std::vector<std::string> search_folders() {
+  const std::string search_path = env_var("PATH").value_or(std::string(default_search_path));
+  std::vector<std::string> folders;
+  std::string_view rest = search_path;
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    // An empty or relative entry names a folder by where this process stands, which may be a
+    // folder others can write: a program planted there must not run in place of the real one.
+    if (folder.starts_with('/')) folders.emplace_back(folder);
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return folders;
+}
+
 Result<std::string> resolve_program(std::string_view program) {
   if (program.empty()) return fail(os_error_text(ENOENT));
   if (holds_nul(program)) return fail(os_error_text(EINVAL));
   if (program.find('/') != std::string_view::npos) return std::string(program);
-  const std::string search_path = env_var("PATH").value_or(std::string(default_search_path));
   bool found_unrunnable = false;
-  std::string_view rest = search_path;
-  while (true) {
-    const std::size_t colon = rest.find(':');
-    std::string_view dir = rest.substr(0, colon);
-    // An empty entry is the current folder, as POSIX has it.
-    std::string candidate = std::string(dir.empty() ? "." : dir) + "/" + std::string(program);
+  for (const std::string& folder : search_folders()) {
+    std::string candidate = folder + "/" + std::string(program);
     if (is_executable_file(candidate)) return candidate;
     if (::access(candidate.c_str(), F_OK) == 0) found_unrunnable = true;
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
   }
   return fail(os_error_text(found_unrunnable ? EACCES : ENOENT));
 }

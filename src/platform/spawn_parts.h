@@ -15,10 +15,13 @@ namespace orvik::platform {
 // Whether `path` names a regular file this process may execute (links followed).
 bool is_executable_file(const std::string& path);
 
+// The folders of this process's PATH (or of "/bin:/usr/bin" when it is unset) that programs are
+// looked up in, in order: the absolute ones only.
+std::vector<std::string> search_folders();
+
 // The path to start, with the error execvp would give: a name found only as something that cannot
 // be run answers "Permission denied", a name found nowhere "No such file or directory". A name with
-// a slash is taken as it is; others are looked up on this process's PATH, where an empty entry is
-// the current folder.
+// a slash is taken as it is; others are looked up in search_folders().
 Result<std::string> resolve_program(std::string_view program);
 
 // Texts kept alive for the char* arrays that exec and posix_spawn take.

@@ -72,10 +72,10 @@ void add_folder(const fs::path& autostart, const std::string& user, std::set<std
     if (!entry) continue;
     claimed.insert(name);
     if (entry->boolean("Hidden") || entry->string("Type") != "Application") continue;
-    std::string title = entry->string("Name");
-    if (title.empty()) title = name.substr(0, name.size() - entry_suffix.size());
-    items.push_back({{"Name", decode_utf8_lossy(title)},
-                     {"Command", decode_utf8_lossy(entry->string("Exec"))},
+    std::string title = entry->text("Name");
+    if (title.empty()) title = decode_utf8_lossy(name.substr(0, name.size() - entry_suffix.size()));
+    items.push_back({{"Name", title},
+                     {"Command", entry->text("Exec")},
                      {"Location", decode_utf8_lossy(autostart.string())},
                      {"User", user}});
   }

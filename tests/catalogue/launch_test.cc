@@ -20,6 +20,8 @@ using orvik::testing::Call;
 using orvik::testing::FakeBin;
 using orvik::testing::FakeProgram;
 using orvik::testing::fresh_test_folder;
+using orvik::testing::PlantedPrograms;
+using orvik::testing::ScopedEnv;
 
 void write_plain(const fs::path& file, const std::string& text = "") {
   fs::create_directories(file.parent_path());
@@ -206,6 +208,24 @@ TEST_F(Launch, AnInstalledEntrysProgramNeedsNoProductWord) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(beside.calls().empty());
   fs::remove_all(outside);
+}
+
+TEST_F(Launch, AnEntrysProgramIsFoundOnlyInTheAbsoluteFoldersOfPath) {
+  PlantedPrograms planted("orvik-planted");
+  const auto entry = applications() / "orvik-planted.desktop";
+  write_plain(entry,
+              "[Desktop Entry]\nType=Application\nName=Orvik Planted\nExec=orvik-planted --from-entry\n");
+  {
+    ScopedEnv path("PATH", bin.dir().string() + ":relative:");
+    EXPECT_EQ(launch(entry.string()), Result<Json>(fail("the desktop entry could not be launched")));
+  }
+  // Behind a relative entry, the program of an absolute folder is the one started.
+  const FakeProgram real = bin.record("orvik-planted");
+  ScopedEnv path("PATH", "relative:" + bin.dir().string());
+  EXPECT_EQ(launch(entry.string()), Json(nullptr));
+  ASSERT_TRUE(real.called());
+  EXPECT_EQ(real.calls()[0], Call{"--from-entry"});
+  EXPECT_FALSE(planted.any_started());
 }
 
 TEST_F(Launch, AnOpenerThatCannotBeStartedAnswersTheSystemText) {

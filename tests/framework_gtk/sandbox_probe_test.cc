@@ -26,7 +26,7 @@ TEST(SandboxProbe, OnWhereBubblewrapRunsItsNamespaces) {
   EXPECT_TRUE(probe_sandbox(bwrap.path().c_str()).can_start);
   const auto calls = bin.calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].back(), "true");
+  EXPECT_EQ(calls[0].back(), "/bin/true") << "a bare name would be looked up where PATH says";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "temp_folder.h"
+#include "util/text.h"
 
 namespace orvik::platform {
 namespace {
@@ -26,6 +27,33 @@ TEST(DesktopEntry, ReadsTheDesktopEntryGroupOnly) {
   EXPECT_TRUE(entry->boolean("Hidden"));
   EXPECT_FALSE(entry->boolean("NoBool"));
   EXPECT_FALSE(entry->boolean("Missing"));
+}
+
+TEST(DesktopEntry, TextReadsWhatStringRefusesAndUndoesEscapesAlike) {
+  TempFolder folder;
+  const struct {
+    const char* value;
+    const char* text;
+  } cases[] = {
+      {"Two\\sWords", "Two Words"},
+      {"x\\s\\n\\t\\r\\\\y", "x \n\t\r\\y"},
+      {"kept\\q\\;", "kept\\q\\;"},
+      {"cut\\", "cut"},
+      {"trail ", "trail "},
+      {"", ""},
+      {"Bad \xff name", "Bad \uFFFD name"},
+      {"Bad\xc3\\s\xe2\x82", "Bad\uFFFD \uFFFD"},
+  };
+  for (const auto& c : cases) {
+    const auto entry =
+        load_desktop_entry(folder.write("e.desktop", std::string("[Desktop Entry]\nKey=") + c.value + "\n"));
+    ASSERT_TRUE(entry) << c.value;
+    EXPECT_EQ(entry->text("Key"), c.text) << c.value;
+    if (is_valid_utf8(c.value)) {
+      EXPECT_EQ(entry->text("Key"), entry->string("Key")) << c.value;
+    }
+    EXPECT_EQ(entry->text("Missing"), "");
+  }
 }
 
 TEST(DesktopEntry, LinksAreFollowed) {

@@ -16,6 +16,7 @@
 
 #include "platform/environment.h"
 #include "platform/file_size_signal.h"
+#include "platform/pty.h"
 #include "support/fake_programs.h"
 #include "support/scoped_env.h"
 #include "temp_folder.h"
@@ -26,6 +27,7 @@ namespace {
 using namespace std::string_literals;
 using orvik::testing::eventually;
 using orvik::testing::path_led_by;
+using orvik::testing::PlantedPrograms;
 using orvik::testing::read_file;
 using orvik::testing::ScopedEnv;
 using testing::TempFolder;
@@ -134,6 +136,41 @@ TEST(RunProcess, FoundOnPathFirstMatchWins) {
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->out, "first -x\n");
   EXPECT_EQ(find_program("orvik-fake"), (first.path() / "orvik-fake").string());
+}
+
+TEST(ProgramLookup, OnlyAbsoluteFoldersOfPathAreSearched) {
+  PlantedPrograms planted("orvik-planted");
+  const std::string not_found = "No such file or directory (os error 2)";
+  for (const char* path : {"", ":/usr/bin", "/usr/bin::/bin", "/usr/bin:/bin:", "relative:/usr/bin",
+                           "./relative:/usr/bin", ".:/usr/bin"}) {
+    ScopedEnv env("PATH", path);
+    auto run = run_process("orvik-planted", {});
+    EXPECT_EQ(run ? "started" : run.error(), not_found) << path;
+    auto detached = start_detached("orvik-planted", {});
+    EXPECT_EQ(detached ? "started" : detached.error(), not_found) << path;
+    EXPECT_EQ(find_program("orvik-planted"), std::nullopt) << path;
+    auto in_pty = start_in_pty(
+        {.program = "orvik-planted", .args = {}, .cwd = planted.folder().string(), .env = {}}, {80, 24});
+    EXPECT_EQ(in_pty ? "started" : in_pty.error().os_text, not_found) << path;
+  }
+  EXPECT_FALSE(planted.any_started());
+
+  // A name with a slash is still taken as it is, from where the program stands.
+  auto given = run_process("./orvik-planted", {});
+  ASSERT_TRUE(given) << given.error();
+  EXPECT_TRUE(planted.any_started());
+
+  TempFolder bin;
+  bin.script("orvik-planted", "echo absolute");
+  ScopedEnv env("PATH", "relative::" + bin.path().string() + ":.");
+  auto run = run_process("orvik-planted", {});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->out, "absolute\n");
+  EXPECT_EQ(program_search_path(), bin.path().string());
+  ScopedEnv mixed("PATH", "/usr/bin::relative:/bin:.");
+  EXPECT_EQ(program_search_path(), "/usr/bin:/bin");
+  ScopedEnv unset("PATH", std::nullopt);
+  EXPECT_EQ(program_search_path(), "/bin:/usr/bin");
 }
 
 TEST(FindProgram, ExecutableFilesOnly) {
@@ -367,6 +404,29 @@ TEST(RunProcess, ChildrenGetTheDefaultActionOfSignalsTheShellIgnores) {
   const std::uint64_t defaults = (std::uint64_t{1} << (SIGPIPE - 1)) | (std::uint64_t{1} << (SIGXFSZ - 1));
   EXPECT_EQ(ignored_signals(waited->out) & defaults, 0u) << waited->out;
   EXPECT_EQ(ignored_signals(read_file(detached_status)) & defaults, 0u) << read_file(detached_status);
+}
+
+TEST(StartDetached, LeadsASessionOfItsOwnWithTheStreamsAsked) {
+  TempFolder temp;
+  const auto report = temp.path() / "report";
+  // Field 6 of the stat line is the session; the script's name holds no blank to shift it.
+  const auto script = temp.script("where",
+                                  "echo \"$(cut -d' ' -f6 /proc/$$/stat) $(readlink /proc/$$/fd/0)\" > "
+                                  "\"$1.part\"; mv \"$1.part\" \"$1\"");
+  std::error_code no_input;
+  const std::string own_input = std::filesystem::read_symlink("/proc/self/fd/0", no_input).string();
+  for (const Input in : {Input::closed, Input::inherit}) {
+    auto pid = start_detached(script, Args{report.string()}, {.out = Output::discard, .in = in});
+    ASSERT_TRUE(pid) << pid.error();
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(report); }));
+    EXPECT_EQ(orvik::testing::read_file(report),
+              std::to_string(*pid) + " " + (in == Input::closed ? "/dev/null" : own_input) + "\n");
+    std::filesystem::remove(report);
+  }
+  // A program waited for stays in ours, so that it ends with us.
+  auto run = run_process(script, Args{report.string()});
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(orvik::testing::read_file(report), std::to_string(::getsid(0)) + " /dev/null\n");
 }
 
 TEST(RunProcess, ManyThreadsAtOnce) {

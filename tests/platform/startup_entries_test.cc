@@ -86,6 +86,13 @@ TEST(StartupEntries, HomeStandsInForAnUnsetConfigHome) {
             (Json{entry("h", "h", home / ".config" / "autostart", own_login_name())}));
 }
 
+TEST(StartupEntries, TextsThatAreNotUtf8AreKeptWithReplacements) {
+  AutostartFolders folders(1);
+  folders.add(folders.system(), "bad.desktop", "Type=Application\nName=Bad \xff name\nExec=run\\s\xfe\n");
+  EXPECT_EQ(list_startup_entries(),
+            (Json{entry("Bad \uFFFD name", "run \uFFFD", folders.system(), "All Users")}));
+}
+
 TEST(StartupEntries, WindowsScriptKeptByteForByte) {
   EXPECT_EQ(
       STARTUP_SCRIPT,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shell_app.h"
 #include "support/fake_programs.h"
 
@@ -9,6 +11,8 @@ namespace orvik::shell {
 namespace {
 
 using orvik::testing::FakeBin;
+using orvik::testing::PlantedPrograms;
+using orvik::testing::ScopedEnv;
 using testing::ShellApp;
 using Calls = std::vector<std::vector<std::string>>;
 
@@ -171,6 +175,19 @@ TEST_F(Speech, BadArgumentsStartNoProcess) {
   };
   for (const auto& c : cases) EXPECT_EQ(speak(c.body), Result<Json>(fail(c.error))) << c.body;
   EXPECT_TRUE(fakes.calls().empty()) << "not even the lookup runs";
+}
+
+TEST(SpeechLookup, ASpeechProgramOnlyWhereThePathIsNotAbsoluteIsNotThere) {
+  // The system's own "which", which takes an empty PATH entry for the current folder.
+  FakeBin bin{FakeBin::PathUse::only};
+  std::filesystem::create_symlink("/usr/bin/which", bin.dir() / "which");
+  PlantedPrograms planted("spd-say");
+  ScopedEnv path("PATH", bin.dir().string() + ":relative:");
+  ShellApp shell;
+  EXPECT_EQ(shell.invoke("tts_available"), Json(false));
+  EXPECT_EQ(shell.invoke("tts_speak", {{"text", "hello"}}), Result<Json>(fail("no tts backend")));
+  EXPECT_EQ(shell.invoke("tts_stop"), Json(nullptr));
+  EXPECT_FALSE(planted.any_started());
 }
 
 }  // namespace

@@ -166,4 +166,22 @@ std::vector<Call> FakeBin::wait_for_calls(std::size_t count) const {
   return calls();
 }
 
+PlantedPrograms::PlantedPrograms(const std::string& name)
+    : previous_(fs::current_path()),
+      folder_(fresh_test_folder("planted-")),
+      here_(folder_ / name),
+      below_(folder_ / "relative" / name) {
+  fs::current_path(folder_);
+}
+
+PlantedPrograms::~PlantedPrograms() {
+  fs::current_path(previous_);
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+bool PlantedPrograms::any_started(std::chrono::milliseconds wait) const {
+  return eventually([&] { return !here_.calls().empty() || !below_.calls().empty(); }, wait);
+}
+
 }  // namespace orvik::testing

@@ -106,4 +106,26 @@ class FakeBin {
   ScopedEnv path_;
 };
 
+// Programs planted where a PATH entry that is not an absolute folder would find them: the
+// working folder becomes a fresh one holding a recording program `name`, and another in its
+// folder "relative", until the object goes. PATH is left to the test ("relative:/usr/bin",
+// "/usr/bin:", ...).
+class PlantedPrograms {
+ public:
+  explicit PlantedPrograms(const std::string& name);
+  ~PlantedPrograms();
+  PlantedPrograms(const PlantedPrograms&) = delete;
+  PlantedPrograms& operator=(const PlantedPrograms&) = delete;
+
+  const fs::path& folder() const { return folder_; }
+  // Whether either planted program has been started, waiting `wait` for one started late.
+  bool any_started(std::chrono::milliseconds wait = std::chrono::milliseconds(300)) const;
+
+ private:
+  fs::path previous_;
+  fs::path folder_;
+  FakeProgram here_;
+  FakeProgram below_;
+};
+
 }  // namespace orvik::testing

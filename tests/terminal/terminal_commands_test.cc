@@ -326,6 +326,23 @@ TEST(TerminalResize, TheShellSeesTheNewSize) {
   EXPECT_EQ(text_of(t.invoke("pty_kill", {{"id", id}})), "null");
 }
 
+TEST(TerminalInput, LineEditingErasesWholeCharacters) {
+  TerminalApp t;
+  const auto id = t.spawn(
+      {{"shell", fixture_shell("stty -a | tr ' ' '\\n' | grep -x -e iutf8 -e -iutf8 | sed 's/^/mode=/'\n"
+                               "echo ready; IFS= read -r line; echo \"line=[$line]\"")}});
+  ASSERT_TRUE(t.output_shows(id, "ready")) << t.output(id);
+  EXPECT_NE(t.output(id).find("mode=iutf8\r\n"), std::string::npos) << t.output(id);
+  // Two erases after "Aé" leave nothing of either, so the line the program reads is "B".
+  EXPECT_EQ(text_of(t.invoke("pty_write", {{"id", id},
+                                           {"data",
+                                            "A\u00e9\x7f\x7f"
+                                            "B\r"}})),
+            "null");
+  EXPECT_TRUE(t.output_shows(id, "line=[B]\r\n")) << t.output(id);
+  EXPECT_EQ(text_of(t.invoke("pty_kill", {{"id", id}})), "null");
+}
+
 TEST(TerminalOutput, WaitsForThePagesReceipts) {
   TerminalApp t;
   t.app->hold_receipts();

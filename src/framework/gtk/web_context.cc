@@ -43,7 +43,8 @@ void refuse_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
 }  // namespace
 
 SandboxProbe probe_sandbox(const char* bubblewrap) {
-  // The namespaces WebKit asks bubblewrap for, around a program that does nothing.
+  // The namespaces WebKit asks bubblewrap for, around a program that does nothing, named by its
+  // path: bubblewrap would look a bare name up on our PATH, current folder included.
   const char* argv[] = {bubblewrap,
                         "--unshare-user-try",
                         "--unshare-pid",
@@ -58,7 +59,7 @@ SandboxProbe probe_sandbox(const char* bubblewrap) {
                         "/proc",
                         "--dev",
                         "/dev",
-                        "true",
+                        "/bin/true",
                         nullptr};
   gchar* err = nullptr;
   gint status = 0;

@@ -32,10 +32,7 @@ using GStrings = std::unique_ptr<gchar*, Freer<g_strfreev>>;
 
 // The Exec line's program, when it names one by an absolute path.
 fs::path exec_program(const std::string& exec) {
-  gchar** argv = nullptr;
-  if (exec.empty() || !g_shell_parse_argv(exec.c_str(), nullptr, &argv, nullptr)) return {};
-  GStrings args(argv);
-  const fs::path program(args.get()[0]);
+  fs::path program = exec_line_program(exec);
   if (!program.is_absolute()) return {};
   return program;
 }
@@ -89,6 +86,13 @@ std::optional<fs::path> absolute_folder(const std::optional<std::string>& value)
 }
 
 }  // namespace
+
+fs::path exec_line_program(const std::string& exec) {
+  gchar** argv = nullptr;
+  if (exec.empty() || !g_shell_parse_argv(exec.c_str(), nullptr, &argv, nullptr)) return {};
+  GStrings args(argv);
+  return fs::path(args.get()[0]);
+}
 
 std::vector<fs::path> desktop_entry_folders() {
   std::vector<fs::path> folders;

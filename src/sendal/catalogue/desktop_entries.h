@@ -15,6 +15,10 @@
 
 namespace orvik::sendal {
 
+// The program an Exec line starts: its first word, quotes undone; empty when the line does not
+// parse.
+std::filesystem::path exec_line_program(const std::string& exec);
+
 // The folders searched, in order, from the environment as it is now.
 std::vector<std::filesystem::path> desktop_entry_folders();
 

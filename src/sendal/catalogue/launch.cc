@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view uninstaller_prefix = "unins";
 constexpr std::string_view desktop_entry_suffix = ".desktop";
 constexpr const char* not_installed = "not installed";
+constexpr const char* cannot_launch = "the desktop entry could not be launched";
 
 bool is_program_file(const fs::path& file) {
   struct stat info {};
@@ -99,10 +100,19 @@ Status launch_desktop_entry(const fs::path& file) {
   if (!is_installed_entry(file)) return fail(not_installed);
   std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)> entry(
       g_desktop_app_info_new_from_filename(file.c_str()), g_object_unref);
-  if (!entry) return fail("the desktop entry could not be launched");
+  if (!entry) return fail(cannot_launch);
+  // GIO looks a program named without a folder up on PATH itself, taking an empty or relative
+  // entry for the current folder. The program must be found where every other start looks, and
+  // GIO is given those folders alone as the PATH of the program it starts.
+  const char* exec = g_app_info_get_commandline(G_APP_INFO(entry.get()));
+  if (exec == nullptr || !platform::find_program(exec_line_program(exec).native()))
+    return fail(cannot_launch);
+  std::unique_ptr<GAppLaunchContext, decltype(&g_object_unref)> context(g_app_launch_context_new(),
+                                                                        g_object_unref);
+  g_app_launch_context_setenv(context.get(), "PATH", platform::program_search_path().c_str());
   GError* error = nullptr;
-  if (g_app_info_launch(G_APP_INFO(entry.get()), nullptr, nullptr, &error)) return ok();
-  std::string text = error != nullptr ? error->message : "the desktop entry could not be launched";
+  if (g_app_info_launch(G_APP_INFO(entry.get()), nullptr, context.get(), &error)) return ok();
+  std::string text = error != nullptr ? error->message : cannot_launch;
   g_clear_error(&error);
   return fail(std::move(text));
 }
