@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "file_manager/folder_listing.h"
+#include "platform/file_id.h"
 #include "platform/os_error.h"
 #include "platform/unique_fd.h"
 #include "util/path_rules.h"
@@ -18,13 +19,13 @@
 namespace orvik::file_manager {
 namespace {
 
+using platform::file_id_of;
+using platform::FileId;
 using platform::last_os_error;
 using platform::os_error_text;
 using platform::UniqueFd;
 
 constexpr std::size_t copy_buffer_bytes = 256 * 1024;
-
-using Identity = std::pair<dev_t, ino_t>;
 
 bool is_special(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
 
@@ -42,42 +43,80 @@ Status copy_data(int from, int to) {
   }
 }
 
+Status os_status(int result) { return result == 0 ? ok() : fail(last_os_error()); }
+
+// The source's mode bits and times, given to a copied file once its content is in.
+Status take_attributes(int fd, const struct stat& source) {
+  if (auto mode = os_status(::fchmod(fd, source.st_mode & 0777)); !mode) return mode;
+  const timespec times[2] = {source.st_atim, source.st_mtim};
+  return os_status(::futimens(fd, times));
+}
+
+// The folder an entry is made in. Below the top it is a folder this copy made, open already; for
+// the entry the caller named it is the target's folder, opened by its path when first needed (so
+// a source that cannot be read says so before a missing destination does). O_PATH: a drop folder
+// that others may write but not list is enough.
+class TargetFolder {
+ public:
+  explicit TargetFolder(int fd) : fd_(fd) {}
+  explicit TargetFolder(std::string path) : path_(std::move(path)) {}
+
+  bool is_top() const { return fd_ < 0; }
+  const std::string& path() const { return path_; }
+
+  Result<int> fd() {
+    if (fd_ >= 0) return fd_;
+    if (!opened_) {
+      opened_ = UniqueFd(::open(path_.empty() ? "." : path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!opened_) return fail(last_os_error());
+    }
+    return opened_.get();
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  UniqueFd opened_;
+};
+
 class Copier {
  public:
   explicit Copier(std::string_view into_itself) : into_itself_(into_itself) {}
 
-  // `top` is the entry the caller named: only there is a taken name an answer rather than an
-  // error, and a FIFO, socket or device refused rather than left out.
-  Result<Placed> copy(const std::string& source, const std::string& target, bool top) {
+  // Only at the top is a taken name an answer rather than an error, and a FIFO, socket or
+  // device refused rather than left out.
+  Result<Placed> copy(const std::string& source, TargetFolder& folder, const std::string& name) {
     struct stat described;
     if (::stat(source.c_str(), &described) != 0) return fail(last_os_error());
-    if (S_ISDIR(described.st_mode)) return copy_folder(source, target, described, top);
-    if (is_special(described.st_mode)) return skip_special(top);
-    return copy_file(source, target, top);
+    if (S_ISDIR(described.st_mode)) return copy_folder(source, folder, name, described);
+    if (is_special(described.st_mode)) return skip_special(folder);
+    return copy_file(source, folder, name);
   }
 
  private:
-  Result<Placed> skip_special(bool top) {
-    if (top) return fail(os_error_text(EOPNOTSUPP));
+  static Result<Placed> skip_special(const TargetFolder& folder) {
+    if (folder.is_top()) return fail(os_error_text(EOPNOTSUPP));
     return Placed::made;
   }
 
-  Result<Placed> name_taken(bool top) {
-    if (top) return Placed::taken;
+  static Result<Placed> name_taken(const TargetFolder& folder) {
+    if (folder.is_top()) return Placed::taken;
     return fail(os_error_text(EEXIST));
   }
 
-  Result<Placed> copy_file(const std::string& source, const std::string& target, bool top) {
+  Result<Placed> copy_file(const std::string& source, TargetFolder& folder, const std::string& name) {
     UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!in) return fail(last_os_error());
     struct stat opened;
     if (::fstat(in.get(), &opened) != 0) return fail(last_os_error());
-    if (!S_ISREG(opened.st_mode)) return skip_special(top);
-    UniqueFd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!out) return errno == EEXIST ? name_taken(top) : fail(last_os_error());
+    if (!S_ISREG(opened.st_mode)) return skip_special(folder);
+    auto at = folder.fd();
+    if (!at) return fail(at.error());
+    UniqueFd out(::openat(*at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out) return errno == EEXIST ? name_taken(folder) : fail(last_os_error());
     auto copied = fill_file(in.get(), std::move(out), opened);
     if (!copied) {
-      ::unlink(target.c_str());
+      ::unlinkat(*at, name.c_str(), 0);
       return fail(copied.error());
     }
     return Placed::made;
@@ -85,50 +124,71 @@ class Copier {
 
   static Status fill_file(int in, UniqueFd out, const struct stat& source) {
     if (auto data = copy_data(in, out.get()); !data) return data;
-    // The mode given to open is cut by the umask; the source's bits are set afterwards.
-    if (::fchmod(out.get(), source.st_mode & 0777) != 0) return fail(last_os_error());
-    const timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::futimens(out.get(), times) != 0) return fail(last_os_error());
+    // The mode given to openat is cut by the umask; the source's bits are set afterwards.
+    if (auto attributes = take_attributes(out.get(), source); !attributes) return attributes;
     return out.close();
   }
 
-  Result<Placed> copy_folder(const std::string& source, const std::string& target,
-                             const struct stat& described, bool top) {
-    const Identity identity{described.st_dev, described.st_ino};
+  Result<Placed> copy_folder(const std::string& source, TargetFolder& folder, const std::string& name,
+                             const struct stat& described) {
+    const FileId identity = file_id_of(described);
     if (std::ranges::find(chain_, identity) != chain_.end() || made_.contains(identity))
       return fail(std::string(into_itself_));
     auto listing = FolderListing::open(source);
     if (!listing) return fail(listing.error());
-    if (top) {
-      if (auto parents = make_folders(parent_path(posix_path_rules, target).value_or("")); !parents)
-        return fail(parents.error());
+    if (folder.is_top()) {
+      if (auto parents = make_folders(folder.path()); !parents) return fail(parents.error());
     }
-    if (::mkdir(target.c_str(), 0777) != 0) return errno == EEXIST ? name_taken(top) : fail(last_os_error());
-    struct stat made;
-    if (::stat(target.c_str(), &made) == 0) made_.emplace(made.st_dev, made.st_ino);
+    auto made = make_own_folder(folder, name);
+    if (!made) return fail(made.error());
+    if (!*made) return name_taken(folder);
+    TargetFolder inside(made->get());
 
     chain_.push_back(identity);
-    std::string name;
+    std::string entry_name;
     while (auto item = listing->next()) {
-      name.assign(item->name);
-      auto copied =
-          copy(join_path(posix_path_rules, source, name), join_path(posix_path_rules, target, name), false);
+      entry_name.assign(item->name);
+      auto copied = copy(join_path(posix_path_rules, source, entry_name), inside, entry_name);
       if (!copied) return fail(copied.error());
     }
     chain_.pop_back();
     return Placed::made;
   }
 
+  // `name` made in `folder` as a folder (mode 0777 under the umask), and opened: no descriptor
+  // when the name is taken. What is opened must be the folder just made, as it stands (a real folder,
+  // this user's): anyone who can write `folder` can put a link or a folder of theirs in its place,
+  // and nothing is written through that.
+  Result<UniqueFd> make_own_folder(TargetFolder& folder, const std::string& name) {
+    auto at = folder.fd();
+    if (!at) return fail(at.error());
+    if (::mkdirat(*at, name.c_str(), 0777) != 0) {
+      if (errno == EEXIST) return UniqueFd();
+      return fail(last_os_error());
+    }
+    UniqueFd made(::openat(*at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made) return fail(last_os_error());
+    struct stat info;
+    if (::fstat(made.get(), &info) != 0) return fail(last_os_error());
+    if (!S_ISDIR(info.st_mode)) return fail(os_error_text(ENOTDIR));
+    if (info.st_uid != ::geteuid()) return fail(os_error_text(ELOOP));
+    made_.insert(file_id_of(info));
+    return made;
+  }
+
   std::string_view into_itself_;
-  std::vector<Identity> chain_;
-  std::set<Identity> made_;
+  std::vector<FileId> chain_;
+  std::set<FileId> made_;
 };
 
 }  // namespace
 
 Result<Placed> copy_recursive(const std::string& source, const std::string& target,
                               std::string_view into_itself) {
-  return Copier(into_itself).copy(source, target, true);
+  const auto name = final_name(posix_path_rules, target);
+  if (!name) return fail(os_error_text(EINVAL));
+  TargetFolder folder(parent_path(posix_path_rules, target).value_or(""));
+  return Copier(into_itself).copy(source, folder, std::string(*name));
 }
 
 Status make_folders(const std::string& path) {
