@@ -45,7 +45,7 @@ Status copy_data(int from, int to) {
 
 Status os_status(int result) { return result == 0 ? ok() : fail(last_os_error()); }
 
-// The source's mode bits and times, given to a copied file once its content is in.
+// The source's mode bits and times, given to a copy once its content is in.
 Status take_attributes(int fd, const struct stat& source) {
   if (auto mode = os_status(::fchmod(fd, source.st_mode & 0777)); !mode) return mode;
   const timespec times[2] = {source.st_atim, source.st_mtim};
@@ -152,17 +152,21 @@ class Copier {
       if (!copied) return fail(copied.error());
     }
     chain_.pop_back();
+    // Closed to everyone else until now: a private folder's files are never open to others
+    // between their copy and their folder's.
+    if (auto attributes = take_attributes(made->get(), described); !attributes)
+      return fail(attributes.error());
     return Placed::made;
   }
 
-  // `name` made in `folder` as a folder (mode 0777 under the umask), and opened: no descriptor
-  // when the name is taken. What is opened must be the folder just made, as it stands (a real folder,
+  // `name` made in `folder` as a folder only this user may enter, and opened: no descriptor when
+  // the name is taken. What is opened must be the folder just made, as it stands (a real folder,
   // this user's): anyone who can write `folder` can put a link or a folder of theirs in its place,
   // and nothing is written through that.
   Result<UniqueFd> make_own_folder(TargetFolder& folder, const std::string& name) {
     auto at = folder.fd();
     if (!at) return fail(at.error());
-    if (::mkdirat(*at, name.c_str(), 0777) != 0) {
+    if (::mkdirat(*at, name.c_str(), 0700) != 0) {
       if (errno == EEXIST) return UniqueFd();
       return fail(last_os_error());
     }
