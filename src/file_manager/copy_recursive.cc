@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "file_manager/file_data_copy.h"
 #include "file_manager/folder_listing.h"
 #include "platform/file_id.h"
 #include "platform/os_error.h"
@@ -25,23 +26,7 @@ using platform::last_os_error;
 using platform::os_error_text;
 using platform::UniqueFd;
 
-constexpr std::size_t copy_buffer_bytes = 256 * 1024;
-
 bool is_special(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
-
-Status copy_data(int from, int to) {
-  std::vector<char> buffer(copy_buffer_bytes);
-  while (true) {
-    const ssize_t got = ::read(from, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(last_os_error());
-    if (got == 0) return ok();
-    if (auto written =
-            platform::write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-        !written)
-      return written;
-  }
-}
 
 Status os_status(int result) { return result == 0 ? ok() : fail(last_os_error()); }
 
@@ -122,8 +107,8 @@ class Copier {
     return Placed::made;
   }
 
-  static Status fill_file(int in, UniqueFd out, const struct stat& source) {
-    if (auto data = copy_data(in, out.get()); !data) return data;
+  Status fill_file(int in, UniqueFd out, const struct stat& source) {
+    if (auto data = data_.copy(in, out.get(), source); !data) return data;
     // The mode given to openat is cut by the umask; the source's bits are set afterwards.
     if (auto attributes = take_attributes(out.get(), source); !attributes) return attributes;
     return out.close();
@@ -183,6 +168,7 @@ class Copier {
   std::string_view into_itself_;
   std::vector<FileId> chain_;
   std::set<FileId> made_;
+  FileDataCopy data_;
 };
 
 }  // namespace

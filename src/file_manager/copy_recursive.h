@@ -19,14 +19,14 @@ namespace orvik::file_manager {
 // "Too many levels of symbolic links (os error 40)" for a folder of theirs, "No such file or
 // directory (os error 2)" once the folder is gone.
 //
-// A file is created exclusively, gets the source's data, its mode bits (& 0777) and its times;
-// a file whose copy fails is removed. A folder is made (missing parents of the target too, under
-// the umask) open to this user only, filled entry by entry, and then given the source's mode
-// bits and times; one whose copy fails stays closed to others. FIFOs, sockets and devices below
-// a folder are left out; as the source they answer "Operation not supported (os error 95)". A
-// folder that this copy made, or one on the chain from the source down (a link back to an
-// ancestor), is never entered: the copy ends with `into_itself` ("cannot copy a folder into
-// itself").
+// A file is created exclusively, gets the source's data (holes stay holes), its mode bits
+// (& 0777) and its times; a file whose copy fails is removed. A folder is made (missing parents
+// of the target too, under the umask) open to this user only, filled entry by entry, and then
+// given the source's mode bits and times; one whose copy fails stays closed to others. FIFOs,
+// sockets and devices below a folder are left out; as the source they answer "Operation not
+// supported (os error 95)". A folder that this copy made, or one on the chain from the source
+// down (a link back to an ancestor), is never entered: the copy ends with `into_itself` ("cannot
+// copy a folder into itself").
 Result<Placed> copy_recursive(const std::string& source, const std::string& target,
                               std::string_view into_itself);
 
