@@ -37,6 +37,57 @@ Status take_attributes(int fd, const struct stat& source) {
   return os_status(::futimens(fd, times));
 }
 
+Result<UniqueFd> open_folder(const std::string& path) {
+  UniqueFd fd(::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return fail(last_os_error());
+  return fd;
+}
+
+struct MadeFolder {
+  UniqueFd fd;
+  FileId id;
+};
+
+// The folder this copy has just made at `name` in `parent`, opened with `access` (O_PATH or
+// O_RDONLY) as it stands: anyone who can write `parent` can put a link or a folder of theirs in
+// its place, so it must be a real folder, and this user's.
+Result<MadeFolder> open_made_folder(int parent, const std::string& name, int access) {
+  UniqueFd made(::openat(parent, name.c_str(), access | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!made) return fail(last_os_error());
+  struct stat info;
+  if (::fstat(made.get(), &info) != 0) return fail(last_os_error());
+  if (!S_ISDIR(info.st_mode)) return fail(os_error_text(ENOTDIR));
+  if (info.st_uid != ::geteuid()) return fail(os_error_text(ELOOP));
+  return MadeFolder{std::move(made), file_id_of(info)};
+}
+
+// `path` opened to make entries in, with every missing folder up to it made first (mode 0777
+// under the umask). What is there already is taken as the path names it, links and all; a folder
+// made here is opened from its parent's descriptor, so nothing put in its place is followed.
+Result<UniqueFd> open_making_folders(const std::string& path) {
+  struct stat existing;
+  if (path.empty() || (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)))
+    return open_folder(path);
+  auto above = open_making_folders(parent_path(posix_path_rules, path).value_or(""));
+  if (!above) return above;
+  const auto final = final_name(posix_path_rules, path);
+  if (!final) return open_folder(path);  // "x/..": x is made now
+  const std::string name(*final);
+  if (::mkdirat(above->get(), name.c_str(), 0777) == 0) {
+    auto made = open_made_folder(above->get(), name, O_PATH);
+    if (!made) return fail(made.error());
+    return std::move(made->fd);
+  }
+  if (errno != EEXIST) return fail(last_os_error());
+  // Something came to the name meanwhile: a folder is accepted as it stands, a link or a file
+  // is in the way.
+  UniqueFd there(::openat(above->get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!there) return fail(os_error_text(EEXIST));
+  return there;
+}
+
+enum class Missing { refused, made };
+
 // The folder an entry is made in. Below the top it is a folder this copy made, open already; for
 // the entry the caller named it is the target's folder, opened by its path when first needed (so
 // a source that cannot be read says so before a missing destination does). O_PATH: a drop folder
@@ -47,13 +98,14 @@ class TargetFolder {
   explicit TargetFolder(std::string path) : path_(std::move(path)) {}
 
   bool is_top() const { return fd_ < 0; }
-  const std::string& path() const { return path_; }
 
-  Result<int> fd() {
+  // For the top folder, `missing` says whether missing folders up to it are made.
+  Result<int> fd(Missing missing = Missing::refused) {
     if (fd_ >= 0) return fd_;
     if (!opened_) {
-      opened_ = UniqueFd(::open(path_.empty() ? "." : path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (!opened_) return fail(last_os_error());
+      auto opened = missing == Missing::made ? open_making_folders(path_) : open_folder(path_);
+      if (!opened) return fail(opened.error());
+      opened_ = std::move(*opened);
     }
     return opened_.get();
   }
@@ -121,10 +173,9 @@ class Copier {
       return fail(std::string(into_itself_));
     auto listing = FolderListing::open(source);
     if (!listing) return fail(listing.error());
-    if (folder.is_top()) {
-      if (auto parents = make_folders(folder.path()); !parents) return fail(parents.error());
-    }
-    auto made = make_own_folder(folder, name);
+    auto at = folder.fd(Missing::made);
+    if (!at) return fail(at.error());
+    auto made = make_own_folder(*at, name);
     if (!made) return fail(made.error());
     if (!*made) return name_taken(folder);
     TargetFolder inside(made->get());
@@ -144,25 +195,17 @@ class Copier {
     return Placed::made;
   }
 
-  // `name` made in `folder` as a folder only this user may enter, and opened: no descriptor when
-  // the name is taken. What is opened must be the folder just made, as it stands (a real folder,
-  // this user's): anyone who can write `folder` can put a link or a folder of theirs in its place,
-  // and nothing is written through that.
-  Result<UniqueFd> make_own_folder(TargetFolder& folder, const std::string& name) {
-    auto at = folder.fd();
-    if (!at) return fail(at.error());
-    if (::mkdirat(*at, name.c_str(), 0700) != 0) {
+  // `name` made in the folder `at` as a folder only this user may enter, and opened: no
+  // descriptor when the name is taken.
+  Result<UniqueFd> make_own_folder(int at, const std::string& name) {
+    if (::mkdirat(at, name.c_str(), 0700) != 0) {
       if (errno == EEXIST) return UniqueFd();
       return fail(last_os_error());
     }
-    UniqueFd made(::openat(*at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!made) return fail(last_os_error());
-    struct stat info;
-    if (::fstat(made.get(), &info) != 0) return fail(last_os_error());
-    if (!S_ISDIR(info.st_mode)) return fail(os_error_text(ENOTDIR));
-    if (info.st_uid != ::geteuid()) return fail(os_error_text(ELOOP));
-    made_.insert(file_id_of(info));
-    return made;
+    auto made = open_made_folder(at, name, O_RDONLY);
+    if (!made) return fail(made.error());
+    made_.insert(made->id);
+    return std::move(made->fd);
   }
 
   std::string_view into_itself_;
@@ -182,15 +225,8 @@ Result<Placed> copy_recursive(const std::string& source, const std::string& targ
 }
 
 Status make_folders(const std::string& path) {
-  struct stat existing;
-  if (path.empty() || (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))) return ok();
-  if (auto parent = parent_path(posix_path_rules, path)) {
-    if (auto made = make_folders(*parent); !made) return made;
-  }
-  if (::mkdir(path.c_str(), 0777) == 0) return ok();
-  const int error = errno;
-  if (error == EEXIST && ::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return ok();
-  return fail(os_error_text(error));
+  if (auto opened = open_making_folders(path); !opened) return fail(opened.error());
+  return ok();
 }
 
 }  // namespace orvik::file_manager

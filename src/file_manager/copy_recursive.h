@@ -31,7 +31,8 @@ Result<Placed> copy_recursive(const std::string& source, const std::string& targ
                               std::string_view into_itself);
 
 // `path`'s folder and every missing folder above it (mode 0777 under the umask); existing
-// folders are accepted.
+// folders are accepted. Each folder made is made in its parent's descriptor and opened without
+// following a link, so a link put in its place on the way down is refused.
 Status make_folders(const std::string& path);
 
 }  // namespace orvik::file_manager

@@ -42,24 +42,33 @@ std::size_t files_below(const fs::path& folder) {
   return count;
 }
 
-// What the planter puts at the name once the copy's folder is gone, and the folder that would then
-// receive the copy's files.
+// The folder the planter takes away once the copy has made it (in the drop folder, where the copy
+// goes into `dest`), what it puts at its name, and the folder that would then receive the copy's
+// files.
 struct Plant {
   const char* what;
-  std::function<bool(int drop, const fs::path& kept)> plant;
+  const char* taken;
+  const char* dest;
+  std::function<bool(int drop, const char* name, const fs::path& kept)> plant;
   std::function<fs::path(const fs::path& drop, const fs::path& kept)> receiver;
   bool needs_other_user;
 };
 
+bool plant_link(int drop, const char* name, const fs::path& kept) {
+  return ::symlinkat(kept.c_str(), drop, name) == 0;
+}
+
+bool plant_open_folder(int drop, const char* name, const fs::path&) {
+  return ::mkdirat(drop, name, 0700) == 0 && ::fchmodat(drop, name, 0777, 0) == 0;
+}
+
+fs::path the_kept_folder(const fs::path&, const fs::path& kept) { return kept; }
+
 const Plant plants[] = {
-    {"a link to a folder of the copier's",
-     [](int drop, const fs::path& kept) { return ::symlinkat(kept.c_str(), drop, "photos") == 0; },
-     [](const fs::path&, const fs::path& kept) { return kept; }, false},
-    {"a folder of the planter's that the copier may write",
-     [](int drop, const fs::path&) {
-       return ::mkdirat(drop, "photos", 0700) == 0 && ::fchmodat(drop, "photos", 0777, 0) == 0;
-     },
+    {"a link to a folder of the copier's", "photos", "", plant_link, the_kept_folder, false},
+    {"a folder of the planter's that the copier may write", "photos", "", plant_open_folder,
      [](const fs::path& drop, const fs::path&) { return drop / "photos"; }, true},
+    {"a link in place of the destination the copy makes", "new", "new", plant_link, the_kept_folder, false},
 };
 
 TEST(FileCopyDestination, WhatIsPutInPlaceOfANewFolderReceivesNothing) {
@@ -95,14 +104,14 @@ TEST(FileCopyDestination, WhatIsPutInPlaceOfANewFolderReceivesNothing) {
           // The new folder is empty only until the copy's first entry is in: removed then, as a
           // writer of the drop folder may, and something else put at its name.
           while (copying) {
-            if (::unlinkat(drop_fd.get(), "photos", AT_REMOVEDIR) == 0) {
-              swapped = plant.plant(drop_fd.get(), kept);
+            if (::unlinkat(drop_fd.get(), plant.taken, AT_REMOVEDIR) == 0) {
+              swapped = plant.plant(drop_fd.get(), plant.taken, kept);
               return;
             }
           }
         });
         while (state == Planter::starting) std::this_thread::yield();
-        const auto answer = fm("fm_copy", {{"sources", {source}}, {"dest", drop.string()}});
+        const auto answer = fm("fm_copy", {{"sources", {source}}, {"dest", (drop / plant.dest).string()}});
         copying = false;
         planter.join();
         ASSERT_EQ(state, Planter::ready) << "the planter could not become the other user";
@@ -114,7 +123,7 @@ TEST(FileCopyDestination, WhatIsPutInPlaceOfANewFolderReceivesNothing) {
         if (answer) {
           EXPECT_EQ(to_json_text(*answer), R"({"done":1})");
           EXPECT_FALSE(swapped);
-          EXPECT_EQ(files_below(drop / "photos"), std::size_t{source_files}) << "a whole copy";
+          EXPECT_EQ(files_below(drop / plant.dest / "photos"), std::size_t{source_files}) << "a whole copy";
         } else {
           EXPECT_TRUE(answer.error() == "No such file or directory (os error 2)" ||
                       answer.error() == "Not a directory (os error 20)" ||
