@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -34,6 +35,11 @@ bool become_other_user_in_this_thread() {
   if (!orvik::testing::running_as_root()) return true;
   return ::syscall(SYS_setresgid, -1, other_user, -1) == 0 &&
          ::syscall(SYS_setresuid, -1, other_user, -1) == 0;
+}
+
+int usable_cpus() {
+  cpu_set_t cpus;
+  return ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
 }
 
 std::size_t files_below(const fs::path& folder) {
@@ -72,6 +78,7 @@ const Plant plants[] = {
 };
 
 TEST(FileCopyDestination, WhatIsPutInPlaceOfANewFolderReceivesNothing) {
+  if (usable_cpus() < 2) GTEST_SKIP() << "the planter needs a processor of its own to race the copy";
   const fs::path dir = fresh_tree();
   for (int n = 0; n < source_files; ++n) make_file(dir / "photos" / fmt::format("img-{:04}.jpg", n), "jpeg");
   const fs::path drop = dir / "drop", kept = dir / "kept";
