@@ -8,6 +8,8 @@
 //   list    one folder of 100,000 entries (1% folders, 1% links), against find -printf of one
 //           stat and one line per entry; goal at most 1.5 times find's time, with a bare
 //           readdir loop of one statx per entry (the floor) and ls -f beside it
+//   copy    fm_copy of 5,000 files of 8 KiB in 100 folders, ten of 16 MiB and a 1 GiB disk image
+//           holding 4 MiB of data, against cp -r of the same tree (no goal: a figure to watch)
 #include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -36,11 +38,15 @@ using namespace orvik;
 
 constexpr int top_folders = 100, sub_folders = 99, files_per_folder = 20;
 constexpr int wide_entries = 100'000;
+constexpr int copy_folders = 100, copy_small_files = 50, copy_large_files = 10;
+constexpr off_t MiB = 1024 * 1024;
 constexpr double search_goal = 0.7, list_goal = 1.5;
 
 const fs::path trees = ORVIK_BENCH_TREES;
 const fs::path search_tree = trees / "search";
 const fs::path wide_folder = trees / "wide";
+const fs::path copy_tree = trees / "copy";
+const fs::path copy_out = trees / "copy-out";
 
 void touch(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -91,10 +97,41 @@ void make_wide_folder() {
   touch(trees / "wide.complete");
 }
 
-double median_ms(const std::function<void()>& run) {
+void write_bytes(const fs::path& file, off_t at, off_t bytes, off_t length) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  static const std::string piece(MiB, 'c');
+  for (off_t done = 0; done < bytes; done += MiB)
+    if (::pwrite(fd, piece.data(), static_cast<std::size_t>(std::min(MiB, bytes - done)), at + done) < 0)
+      break;
+  if (::ftruncate(fd, length) != 0) std::printf("cannot set the length of %s\n", file.c_str());
+  ::close(fd);
+}
+
+void make_copy_tree() {
+  if (fs::exists(trees / "copy.complete")) return;
+  std::printf("making the copy tree under %s ...\n", copy_tree.c_str());
+  fs::remove_all(copy_tree);
+  for (int folder = 0; folder < copy_folders; ++folder) {
+    const fs::path f = copy_tree / "small" / fmt::format("folder-{}", folder);
+    fs::create_directories(f);
+    for (int n = 0; n < copy_small_files; ++n) write_bytes(f / fmt::format("file-{}", n), 0, 8192, 8192);
+  }
+  fs::create_directories(copy_tree / "large");
+  for (int n = 0; n < copy_large_files; ++n)
+    write_bytes(copy_tree / "large" / fmt::format("video-{}.mp4", n), 0, 16 * MiB, 16 * MiB);
+  write_bytes(copy_tree / "disk.img", 512 * MiB, 4 * MiB, 1024 * MiB);
+  touch(trees / "copy.complete");
+}
+
+// `reset` runs untimed before each run.
+double median_ms(
+    const std::function<void()>& run, const std::function<void()>& reset = [] {}) {
+  reset();
   run();
   std::vector<double> times;
   for (int i = 0; i < 5; ++i) {
+    reset();
     const auto start = std::chrono::steady_clock::now();
     run();
     times.push_back(
@@ -151,6 +188,7 @@ void report(const char* what, double ours, double find_ms, double goal) {
 int main() {
   make_search_tree();
   make_wide_folder();
+  make_copy_tree();
   const Table table = Table::file_manager_edition();
 
   std::printf("fm_search over 200,000 files in 10,000 folders (median of 5 after a warm run)\n");
@@ -184,5 +222,26 @@ int main() {
   std::printf("  %-34s %9.1f ms   (%.2f of fm_list)\n", "readdir + one statx an entry", floor_ms,
               floor_ms / ours);
   std::printf("  %-34s %9.1f ms   (%.2f of fm_list)\n", "ls -f", ls_ms, ls_ms / ours);
+
+  std::printf("fm_copy of 5,011 files, one a sparse 1 GiB image (median of 5 after a warm run)\n");
+  const auto clear_copy = [] {
+    fs::remove_all(copy_out);
+    fs::create_directories(copy_out);
+  };
+  std::string copied;
+  const double copy_ms = median_ms(
+      [&] {
+        copied = table.text("fm_copy", {{"sources", {copy_tree.string()}}, {"dest", copy_out.string()}});
+      },
+      clear_copy);
+  const double cp_ms = median_ms(
+      [&] {
+        const std::string args[] = {"-r", copy_tree.string(), copy_out.string()};
+        (void)platform::run_process("cp", args, {.out = platform::Output::discard});
+      },
+      clear_copy);
+  std::printf("  %-34s %9.1f ms   cp -r %9.1f ms   ratio %5.2f\n", copied.c_str(), copy_ms, cp_ms,
+              copy_ms / cp_ms);
+  fs::remove_all(copy_out);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/data_runs.h"
 #include "platform/open_readable.h"
 #include "security_suite/test_string.h"
 
@@ -52,22 +53,12 @@ Run search_run(int fd, off_t start, std::optional<off_t> end) {
 }  // namespace
 
 bool holds_test_string(int fd, off_t size, blkcnt_t blocks) {
-  // A file with as many blocks as bytes has no hole worth skipping: one run, and no lseek.
-  if (blocks * 512 >= size) return search_run(fd, 0, std::nullopt) == Run::found;
-  off_t offset = 0;
+  platform::DataRuns runs(fd, size, blocks);
   while (true) {
-    const off_t data = lseek(fd, offset, SEEK_DATA);
-    if (data < 0) {
-      if (errno == ENXIO) return false;  // no data past `offset`
-      // A file system that cannot tell its holes is read whole, once.
-      return offset == 0 && search_run(fd, 0, std::nullopt) == Run::found;
-    }
-    const off_t hole = lseek(fd, data, SEEK_HOLE);
-    if (hole < 0) return false;
-    const Run run = search_run(fd, data, hole);
-    if (run != Run::clean) return run == Run::found;
-    if (hole <= data) return false;
-    offset = hole;
+    const auto run = runs.next();
+    if (!run || !*run) return false;
+    const Run searched = search_run(fd, (*run)->begin, (*run)->end);
+    if (searched != Run::clean) return searched == Run::found;
   }
 }
 

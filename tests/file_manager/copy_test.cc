@@ -1,12 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
 #include "file_manager/file_operations.h"
 #include "file_manager_test_app.h"
+#include "platform/unique_fd.h"
 #include "support/fake_programs.h"
 #include "support/no_dac.h"
 
@@ -63,6 +66,58 @@ TEST(FileCopy, CopiesKeepDataModeAndTimeAtTheFirstFreeName) {
   EXPECT_FALSE(fs::is_symlink(dir / "new" / "dest" / "tree" / "to-sub"));
   EXPECT_EQ(read_file(dir / "new" / "dest" / "tree" / "to-file"), "data");
   EXPECT_EQ(read_file(dir / "new" / "dest" / "tree" / "sub" / "deep.bin"), std::string(1 << 20, 'z'));
+}
+
+mode_t current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+fs::perms mode_of(const fs::path& path) { return fs::status(path).permissions(); }
+
+TEST(FileCopy, CopiedFoldersKeepTheirModeAndTimes) {
+  const fs::path dir = testing::fresh_tree();
+  const fs::path source = dir / "private";
+  make_file(source / "diary", "dear diary");
+  make_file(source / "shared" / "note", "n");
+  make_file(dir / "read-only" / "kept", "k");
+  const auto past = fs::last_write_time(source) - std::chrono::hours(48);
+  const struct {
+    fs::path folder;
+    fs::perms mode;
+  } folders[] = {
+      {source / "shared", fs::perms(0750)}, {source, fs::perms(0700)}, {dir / "read-only", fs::perms(0555)}};
+  for (const auto& f : folders) {
+    fs::last_write_time(f.folder, past);
+    fs::permissions(f.folder, f.mode);
+  }
+  const fs::path dest = dir / "made" / "here";
+  EXPECT_EQ(text_of(fm_copy_to({source.string(), (dir / "read-only").string()}, dest)), R"({"done":2})");
+  for (const auto& f : folders) {
+    const fs::path copy = dest / fs::relative(f.folder, dir);
+    EXPECT_EQ(mode_of(copy), f.mode) << copy;
+    EXPECT_EQ(fs::last_write_time(copy), past) << copy;
+  }
+  EXPECT_EQ(read_file(dest / "read-only" / "kept"), "k");
+  const auto made_mode = fs::perms(0777 & ~current_umask());
+  EXPECT_EQ(mode_of(dir / "made"), made_mode) << "folders the copy needed are not copies";
+  EXPECT_EQ(mode_of(dest), made_mode);
+  EXPECT_EQ(text_of(fm("fm_mkdir", {{"path", (dir / "new").string()}})),
+            R"({"path":")" + (dir / "new").string() + R"("})");
+  EXPECT_EQ(mode_of(dir / "new"), made_mode);
+
+  if (!orvik::testing::running_as_root()) {
+    std::printf("skipped reading the copy as another user: the tests do not run as root\n");
+    return;
+  }
+  const platform::UniqueFd copied(::open(dest.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  orvik::testing::run_without_dac([&] {
+    ASSERT_EQ(::setresgid(65534, 65534, 65534), 0);
+    ASSERT_EQ(::setresuid(65534, 65534, 65534), 0);
+    EXPECT_LT(::openat(copied.get(), "private/diary", O_RDONLY | O_CLOEXEC), 0);
+    EXPECT_EQ(errno, EACCES);
+  });
 }
 
 TEST(FileCopy, SourcesThatCannotBeCopiedStopTheCommandThere) {

@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/sparse_file.h"
+
 namespace orvik::security_suite::testing {
 
 // The test string as bytes.
 std::string test_bytes();
 
-// A sparse file of `size` bytes that holds `bytes` at each offset given, and zeros elsewhere.
-void write_sparse(const std::filesystem::path& file, off_t size,
-                  const std::vector<std::pair<off_t, std::string>>& pieces);
+using orvik::testing::write_sparse;
 
 // The process's bytes read so far, from /proc/self/io.
 std::uint64_t bytes_read_so_far();
