@@ -68,6 +68,9 @@ void answer_with(const Responder& responder, Result<Value> result) {
 void Responder::answer(Result<Json> result) const { answer_with(*this, std::move(result)); }
 void Responder::answer(Result<JsonText> result) const { answer_with(*this, std::move(result)); }
 
+void CommandCall::answer(Result<Json> result) const { responder_.answer(std::move(result)); }
+void CommandCall::answer(Result<JsonText> result) const { responder_.answer(std::move(result)); }
+
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 }  // namespace orvik::framework

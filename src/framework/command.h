@@ -71,8 +71,8 @@ class CommandCall {
   void resolve(JsonText text) const { responder_.resolve(std::move(text)); }
   void reject(std::string error) const { responder_.reject(std::move(error)); }
   // Answers with the value or the error.
-  void answer(Result<Json> result) const { responder_.answer(std::move(result)); }
-  void answer(Result<JsonText> result) const { responder_.answer(std::move(result)); }
+  void answer(Result<Json> result) const;
+  void answer(Result<JsonText> result) const;
   const Responder& responder() const { return responder_; }
 
  private:
