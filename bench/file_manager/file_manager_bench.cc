@@ -6,8 +6,9 @@
 //           "Annual-REPORT-n.pdf"): "report" and a text matching nothing, against
 //           LC_ALL=C.UTF-8 find <tree> -iname '*<text>*'; goal at most 0.7 of find's time
 //   list    one folder of 100,000 entries (1% folders, 1% links), against find -printf of one
-//           stat and one line per entry; goal at most 1.5 times find's time, with a bare
-//           readdir loop of one statx per entry (the floor) and ls -f beside it
+//           stat and one line per entry; goal at most find's time, with a bare readdir loop of
+//           one statx per entry (the floor) and ls -f beside it, and the same answer built as a
+//           Json first and then dumped (as fm_list once answered), timed once
 //   copy    fm_copy of 5,000 files of 8 KiB in 100 folders, ten of 16 MiB and a 1 GiB disk image
 //           holding 4 MiB of data, against cp -r of the same tree (no goal: a figure to watch)
 #include <dirent.h>
@@ -25,11 +26,16 @@
 #include <string>
 #include <vector>
 
+#include "file_manager/file_entry.h"
 #include "file_manager/file_manager_commands.h"
+#include "file_manager/folder_listing.h"
+#include "file_manager/listing_order.h"
 #include "framework/command_table.h"
 #include "framework/testing/headless.h"
 #include "platform/process.h"
 #include "util/json.h"
+#include "util/path_rules.h"
+#include "util/text.h"
 
 namespace {
 
@@ -40,7 +46,7 @@ constexpr int top_folders = 100, sub_folders = 99, files_per_folder = 20;
 constexpr int wide_entries = 100'000;
 constexpr int copy_folders = 100, copy_small_files = 50, copy_large_files = 10;
 constexpr off_t MiB = 1024 * 1024;
-constexpr double search_goal = 0.7, list_goal = 1.5;
+constexpr double search_goal = 0.7, list_goal = 1.0;
 
 const fs::path trees = ORVIK_BENCH_TREES;
 const fs::path search_tree = trees / "search";
@@ -159,8 +165,8 @@ struct Table {
   }
   // The answer's JSON text, as the page would be sent it.
   std::string text(const std::string& command, Json args) const {
-    auto answer = app->invoke(command, std::move(args));
-    return answer ? to_json_text(*answer) : "error: " + answer.error();
+    auto answer = app->invoke_text(command, std::move(args));
+    return answer ? std::move(*answer) : "error: " + answer.error();
   }
 };
 
@@ -176,6 +182,30 @@ std::size_t bare_listing(const fs::path& folder) {
   }
   ::closedir(dir);
   return count;
+}
+
+// fm_list's answer built as a Json of every entry, sorted, and then dumped.
+std::string dom_built_listing(const fs::path& folder) {
+  auto listing = file_manager::FolderListing::open(folder);
+  if (!listing) return "";
+  std::vector<file_manager::FileEntry> entries;
+  std::vector<file_manager::ListingKey> keys;
+  while (auto item = listing->next()) {
+    const std::string name(item->name);
+    auto entry = file_manager::read_file_entry_at(listing->fd(), name,
+                                                  join_path(posix_path_rules, folder.native(), name));
+    if (!entry) continue;
+    keys.push_back({entry->facts.dir ? 0 : 1, unicode_lowercase(entry->name)});
+    entries.push_back(std::move(*entry));
+  }
+  std::vector<std::size_t> order(entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  Json sorted = Json::array();
+  for (const std::size_t at : order) sorted.push_back(file_manager::to_json(entries[at]));
+  return to_json_text(Json{
+      {"entries", std::move(sorted)}, {"parent", folder.parent_path().native()}, {"path", folder.native()}});
 }
 
 void report(const char* what, double ours, double find_ms, double goal) {
@@ -206,14 +236,19 @@ int main() {
   }
 
   std::printf("fm_list of one folder of 100,000 entries\n");
-  std::size_t listed = 0;
-  const double ours = median_ms([&] {
-    listed = table.text("fm_list", {{"path", wide_folder.string()}}).size();
-  });
+  std::string listed;
+  const double ours = median_ms([&] { listed = table.text("fm_list", {{"path", wide_folder.string()}}); });
   const double find_ms = median_ms([&] {
     run_find({wide_folder.string(), "-mindepth", "1", "-maxdepth", "1", "-printf", "%y %s %T@ %p\n"});
   });
-  report(fmt::format("to its JSON text ({} KB)", listed / 1024).c_str(), ours, find_ms, list_goal);
+  report(fmt::format("to its JSON text ({} KB)", listed.size() / 1024).c_str(), ours, find_ms, list_goal);
+  std::string dom_text;
+  const auto dom_start = std::chrono::steady_clock::now();
+  dom_text = dom_built_listing(wide_folder);
+  const double dom_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dom_start).count();
+  std::printf("  %-34s %9.1f ms   (once; %s)\n", "built as a Json, then dumped", dom_ms,
+              dom_text == listed ? "the same text" : "A DIFFERENT TEXT");
   const double floor_ms = median_ms([&] { bare_listing(wide_folder); });
   const double ls_ms = median_ms([&] {
     const std::string args[] = {"-f", wide_folder.string()};

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "framework/command_table.h"
-#include "framework/gtk/json_writer.h"
 #include "framework/testing/headless.h"
 #include "pc_optimizer/pc_optimizer_commands.h"
 #include "pc_optimizer/pc_optimizer_frame.h"
@@ -109,17 +108,15 @@ int main() {
   std::vector<std::string> du_args = {"-sbc"};
   for (const auto& folder : tree.sources()) du_args.push_back(folder);
 
-  Json answer;
-  std::size_t answer_bytes = 0;
+  std::string answer_text;
   std::string du_out;
   // The answer of the round before is let go outside the timing: freeing it is not the scan's job.
   auto scan = [&] {
-    auto result = app->invoke("opt_scan_junk");
-    answer = result ? std::move(*result) : Json();
-    answer_bytes = framework::gtk::write_json(answer).size();
+    auto result = app->invoke_text("opt_scan_junk");
+    answer_text = result ? std::move(*result) : "";
   };
   auto timed_scan = [&] {
-    answer = Json();
+    answer_text = std::string();
     return time_ms(scan);
   };
   auto du = [&] {
@@ -135,6 +132,8 @@ int main() {
     du_ms.push_back(time_ms(du));
   }
 
+  const Json answer = parse_json_text(answer_text);
+  const std::size_t answer_bytes = answer_text.size();
   std::uint64_t sizes = 0;
   const std::size_t entries = answer.contains("junk") ? answer["junk"].size() : 0;
   if (entries) {

@@ -18,7 +18,6 @@
 
 #include "bench_support.h"
 #include "framework/command_table.h"
-#include "framework/gtk/json_writer.h"
 #include "framework/testing/headless.h"
 #include "platform/process.h"
 #include "platform/system_info/files.h"
@@ -99,8 +98,8 @@ int main(int argc, char** argv) {
   const auto [listing, ps] = compare(
       15,
       [&] {
-        auto answer = app->invoke("sysmon_processes");
-        listed = answer ? framework::gtk::write_json(*answer).size() : 0;
+        auto answer = app->invoke_text("sysmon_processes");
+        listed = answer ? answer->size() : 0;
       },
       [&] { (void)platform::run_process("ps", ps_args); });
   std::printf(

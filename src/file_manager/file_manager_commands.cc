@@ -53,7 +53,7 @@ void register_file_manager_commands(framework::CommandTable& table, FileManagerC
   add("fm_search", command(
                        shared,
                        [](const std::string& root, const std::string& query,
-                          std::uint64_t limit) -> Result<Json> { return fm_search(root, query, limit); },
+                          std::uint64_t limit) -> Result<JsonText> { return fm_search(root, query, limit); },
                        required<std::string>("root"), required<std::string>("query"),
                        with_default<std::uint64_t>("limit", default_search_limit)));
   add("fm_preview", command(shared, fm_preview, path));

@@ -13,7 +13,7 @@
 namespace orvik::file_manager {
 
 struct FolderEntry {
-  std::string_view name;  // valid until the next call of next()
+  std::string_view name;  // valid until the next call of next(), and ended by a NUL
   unsigned char type;     // the listing's own file type (DT_DIR, DT_LNK, DT_UNKNOWN ...)
 };
 

@@ -2,7 +2,10 @@
 // lower-cased (per character, no locale) and compared byte by byte; the sort is stable.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "util/json.h"
 
@@ -21,5 +24,14 @@ ListingKey listing_key(const Json& entry);
 
 // Whether `a` sorts before `b`.
 bool compare_listing_entries(const Json& a, const Json& b);
+
+// A ListingKey whose name is kept elsewhere.
+struct ListingKeyView {
+  int rank;
+  std::string_view lowered_name;
+};
+
+// The places of `keys` in display order: by rank, then by name, stably.
+std::vector<std::size_t> display_order(const std::vector<ListingKeyView>& keys);
 
 }  // namespace orvik::file_manager

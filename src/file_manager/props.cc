@@ -50,8 +50,8 @@ Result<Json> fm_props(const std::string& path, const PropsBounds& bounds) {
   if (has_nul(path)) return fail("not found");
   auto entry = read_file_entry(path);
   if (!entry) return fail("not found");
-  const bool folder = entry->dir;
-  Json answer = to_json(std::move(*entry));
+  const bool folder = entry->facts.dir;
+  Json answer = to_json(*entry);
   if (folder) {
     const Totals totals = count_below(path, bounds);
     answer["contains"] = {{"bytes", totals.bytes}, {"dirs", totals.dirs}, {"files", totals.files}};

@@ -10,12 +10,27 @@
 
 namespace orvik::file_manager {
 
-Json fm_search(const std::string& root, const std::string& query, std::uint64_t limit,
-               const SearchBounds& bounds) {
-  Json found = Json::array();
-  if (has_nul(root) || has_nul(query)) return Json{{"complete", true}, {"entries", std::move(found)}};
+namespace {
+
+// "complete" sorts before "entries" but is known only once they are.
+JsonText search_answer(bool complete, JsonWriter found) {
+  found.end_array();
+  JsonWriter out;
+  out.reserve(found.size() + 32);
+  out.begin_object().key<"complete">().boolean(complete).key<"entries">().value(std::move(found).finish());
+  out.end_object();
+  return std::move(out).finish();
+}
+
+}  // namespace
+
+JsonText fm_search(const std::string& root, const std::string& query, std::uint64_t limit,
+                   const SearchBounds& bounds) {
+  JsonWriter found;
+  found.begin_array();
+  if (has_nul(root) || has_nul(query)) return search_answer(true, std::move(found));
   const std::string wanted = unicode_lowercase(query);
-  std::uint64_t visits = 0;
+  std::uint64_t visits = 0, matches = 0;
   bool cut = false;
   std::vector<std::string> folders{root};
   std::string name;
@@ -25,7 +40,7 @@ Json fm_search(const std::string& root, const std::string& query, std::uint64_t 
     auto listing = FolderListing::open(folder);
     if (!listing) continue;
     while (auto item = listing->next()) {
-      if (++visits > bounds.max_visits || found.size() >= limit) {
+      if (++visits > bounds.max_visits || matches >= limit) {
         cut = true;
         break;
       }
@@ -33,16 +48,17 @@ Json fm_search(const std::string& root, const std::string& query, std::uint64_t 
       const bool folder_entry = is_folder_entry(listing->fd(), *item);
       if (unicode_lowercase(name).find(wanted) != std::string::npos) {
         const std::string path = join_path(posix_path_rules, folder, name);
-        if (auto entry = read_file_entry_at(listing->fd(), name, path))
-          found.push_back(to_json(std::move(*entry)));
+        if (auto entry = read_file_entry_at(listing->fd(), name, path)) {
+          write_file_entry(found, entry->facts, entry->texts());
+          ++matches;
+        }
         if (folder_entry) folders.push_back(path);
       } else if (folder_entry) {
         folders.push_back(join_path(posix_path_rules, folder, name));
       }
     }
   }
-  const bool complete = visits <= bounds.max_visits && found.size() < limit;
-  return Json{{"complete", complete}, {"entries", std::move(found)}};
+  return search_answer(visits <= bounds.max_visits && matches < limit, std::move(found));
 }
 
 }  // namespace orvik::file_manager

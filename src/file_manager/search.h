@@ -20,7 +20,7 @@ struct SearchBounds {
 // entered by their listed type, never through a link; folders that cannot be listed are passed
 // over. `complete` is false when the visits or the limit cut the walk short (a walk whose
 // matches number exactly `limit` included). A NUL in `root` or `query` matches nothing.
-Json fm_search(const std::string& root, const std::string& query, std::uint64_t limit,
-               const SearchBounds& bounds = {});
+JsonText fm_search(const std::string& root, const std::string& query, std::uint64_t limit,
+                   const SearchBounds& bounds = {});
 
 }  // namespace orvik::file_manager

@@ -20,7 +20,11 @@ Responder::Responder(Deliver deliver) : shared_(std::make_shared<Shared>()) {
 }
 
 void Responder::resolve(Json value) const {
-  if (shared_ && shared_->claim()) shared_->deliver(std::move(value));
+  if (shared_ && shared_->claim()) shared_->deliver(Answer(std::move(value)));
+}
+
+void Responder::resolve(JsonText text) const {
+  if (shared_ && shared_->claim()) shared_->deliver(Answer(std::move(text)));
 }
 
 void Responder::reject(std::string error) const {
@@ -48,15 +52,24 @@ std::string CommandCall::state_not_managed(std::string_view key) const {
   return "state not managed for field `" + std::string(key) + "` on command `" + name_ + "`";
 }
 
-void Responder::answer(Result<Json> result) const {
+namespace {
+
+template <class Value>
+void answer_with(const Responder& responder, Result<Value> result) {
   if (result) {
-    resolve(std::move(*result));
+    responder.resolve(std::move(*result));
   } else {
-    reject(std::move(result.error()));
+    responder.reject(std::move(result.error()));
   }
 }
 
+}  // namespace
+
+void Responder::answer(Result<Json> result) const { answer_with(*this, std::move(result)); }
+void Responder::answer(Result<JsonText> result) const { answer_with(*this, std::move(result)); }
+
 void CommandCall::answer(Result<Json> result) const { responder_.answer(std::move(result)); }
+void CommandCall::answer(Result<JsonText> result) const { responder_.answer(std::move(result)); }
 
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 

@@ -15,20 +15,26 @@
 
 namespace orvik::framework {
 
+// What a call resolves with: a value, or the text of one that its command wrote itself (an answer
+// of megabytes, written without building a Json first). The page gets the same text either way.
+using Answer = std::variant<Json, JsonText>;
+
 // Delivers exactly one answer to the page's pending call, from any thread. Copies share the
 // answer: the first resolve or reject wins and the rest are ignored. A call dropped without an
 // answer is rejected, so no page promise waits forever.
 class Responder {
  public:
-  using Deliver = std::function<void(Result<Json> answer)>;
+  using Deliver = std::function<void(Result<Answer> answer)>;
 
   Responder() = default;
   explicit Responder(Deliver deliver);
 
   void resolve(Json value) const;
+  void resolve(JsonText text) const;
   void reject(std::string error) const;
   // Resolves with the value or rejects with the error.
   void answer(Result<Json> result) const;
+  void answer(Result<JsonText> result) const;
   bool answered() const;
 
  private:
@@ -62,9 +68,11 @@ class CommandCall {
   }
 
   void resolve(Json value) const { responder_.resolve(std::move(value)); }
+  void resolve(JsonText text) const { responder_.resolve(std::move(text)); }
   void reject(std::string error) const { responder_.reject(std::move(error)); }
   // Answers with the value or the error.
   void answer(Result<Json> result) const;
+  void answer(Result<JsonText> result) const;
   const Responder& responder() const { return responder_; }
 
  private:

@@ -2,26 +2,22 @@
 
 #include "pc_optimizer/junk_walk.h"
 #include "pc_optimizer/recycle_folder.h"
+#include "util/json_writer.h"
 
 namespace orvik::pc_optimizer {
 
-Json JunkEntry::to_json() && {
-  Json item = Json::object();
-  item["name"] = std::move(name);
-  item["size"] = size;
-  item["type"] = type;
-  return item;
-}
-
-Json scan_junk() {
+JsonText scan_junk() {
   RecycleFolder recycle;
   recycle.look_again();
-  Json junk = Json::array();
+  JsonWriter out;
+  out.begin_object().key<"junk">().begin_array();
   walk_junk([&](const ListedSource& source, const JunkCandidate& entry) {
     if (is_recycle_folder(source, entry, recycle.id())) return;
-    junk.push_back(JunkEntry{path_text(source, entry), entry.size, source.source->type}.to_json());
+    out.begin_object().key<"name">().string(path_text(source, entry)).key<"size">().number(entry.size);
+    out.key<"type">().string(source.source->type).end_object();
   });
-  return {{"junk", std::move(junk)}};
+  out.end_array().end_object();
+  return std::move(out).finish();
 }
 
 }  // namespace orvik::pc_optimizer

@@ -12,7 +12,7 @@ namespace orvik::pc_optimizer {
 void register_pc_optimizer_commands(framework::CommandTable& table, const std::string& panel_url) {
   const struct {
     const char* name;
-    Json (*work)();
+    std::function<framework::Answer()> work;
   } rows[] = {
       {"opt_disk_usage", [] { return disk_usage(); }},
       {"opt_services",

@@ -1,6 +1,7 @@
 #include "pc_optimizer/pc_optimizer_frame.h"
 
 #include <utility>
+#include <variant>
 
 #include "framework/state.h"
 
@@ -19,17 +20,17 @@ Status require_pc_optimizer_app(std::string_view panel_url) {
   return fail("pc optimizer commands are only available in the PC Optimizer app");
 }
 
-framework::CommandFn in_pc_optimizer_frame(std::string panel_url, std::function<Json()> work) {
+framework::CommandFn in_pc_optimizer_frame(std::string panel_url, std::function<framework::Answer()> work) {
   return [panel_url = std::move(panel_url), work = std::move(work)](framework::CommandCall& call) {
     auto state = call.state<PcOptimizerState>("state");
     if (!state) return call.reject(state.error());
     if (auto allowed = require_pc_optimizer_app(panel_url); !allowed) return call.reject(allowed.error());
-    Json answer;
+    framework::Answer answer;
     {
       auto held = (*state)->lock();
       answer = work();
     }
-    call.resolve(std::move(answer));
+    std::visit([&call](auto& value) { call.resolve(std::move(value)); }, answer);
   };
 }
 

@@ -33,6 +33,6 @@ Status require_pc_optimizer_app(std::string_view panel_url);
 // A command handler that takes the state (the framework's state-not-managed error when there is
 // none), makes the edition check before any lock, then runs `work` with the lock held and answers
 // once the lock is released. Page arguments are never read.
-framework::CommandFn in_pc_optimizer_frame(std::string panel_url, std::function<Json()> work);
+framework::CommandFn in_pc_optimizer_frame(std::string panel_url, std::function<framework::Answer()> work);
 
 }  // namespace orvik::pc_optimizer

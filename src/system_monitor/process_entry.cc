@@ -4,7 +4,6 @@
 #include <set>
 
 #include "platform/system_info/users.h"
-#include "system_monitor/json_numbers.h"
 
 namespace orvik::system_monitor {
 
@@ -53,36 +52,40 @@ std::uint64_t difference(std::uint64_t before, std::uint64_t latest) {
 
 }  // namespace
 
-Json process_entry(const platform::system_info::ProcessRecord& record, const UserNames& users,
-                   float divisor) {
-  Json user = nullptr;
+void write_process_entry(JsonWriter& out, const platform::system_info::ProcessRecord& record,
+                         const UserNames& users, float divisor) {
+  const std::string* user = nullptr;
   if (record.uid) {
-    auto it = users.find(*record.uid);
-    if (it != users.end() && it->second) user = system_text(*it->second);
+    if (auto it = users.find(*record.uid); it != users.end() && it->second) user = &*it->second;
   }
-  return {{"cmd", system_text(joined(record.cmd))},
-          {"cpu", float_number(record.cpu / divisor)},
-          {"exe", system_text_or_null(record.exe)},
-          {"mem", record.mem},
-          {"name", system_text(shown_name(record))},
-          {"pid", record.pid},
-          {"ppid", record.ppid ? Json(*record.ppid) : Json(nullptr)},
-          {"read", difference(record.read_bytes_before, record.read_bytes)},
-          {"run", record.run},
-          {"start", record.start},
-          {"status", status_word(record.state)},
-          {"user", std::move(user)},
-          {"vmem", record.vmem},
-          {"written", difference(record.written_bytes_before, record.written_bytes)}};
+  out.begin_object();
+  out.key<"cmd">().string(joined(record.cmd));
+  out.key<"cpu">().number(static_cast<double>(record.cpu / divisor));
+  out.key<"exe">();
+  record.exe ? out.string(*record.exe) : out.null();
+  out.key<"mem">().number(record.mem);
+  out.key<"name">().string(shown_name(record));
+  out.key<"pid">().number(record.pid);
+  out.key<"ppid">();
+  record.ppid ? out.number(*record.ppid) : out.null();
+  out.key<"read">().number(difference(record.read_bytes_before, record.read_bytes));
+  out.key<"run">().number(record.run);
+  out.key<"start">().number(record.start);
+  out.key<"status">().string(status_word(record.state));
+  out.key<"user">();
+  user ? out.string(*user) : out.null();
+  out.key<"vmem">().number(record.vmem);
+  out.key<"written">().number(difference(record.written_bytes_before, record.written_bytes));
+  out.end_object();
 }
 
-std::vector<Json> process_entries_iter(const platform::system_info::ProcessTable& table,
-                                       const UserNames& users, float divisor) {
-  std::vector<Json> entries;
-  entries.reserve(table.processes().size());
-  for (const auto& [pid, record] : table.processes())
-    entries.push_back(process_entry(record, users, divisor));
-  return entries;
+JsonText processes_answer(const std::map<std::uint32_t, platform::system_info::ProcessRecord>& records,
+                          const UserNames& users, float divisor, std::uint32_t self) {
+  JsonWriter out;
+  out.begin_object().key<"processes">().begin_array();
+  for (const auto& [pid, record] : records) write_process_entry(out, record, users, divisor);
+  out.end_array().key<"self">().number(self).end_object();
+  return std::move(out).finish();
 }
 
 UserNames owners_of(const platform::system_info::ProcessTable& table) {

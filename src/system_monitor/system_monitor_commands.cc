@@ -29,14 +29,15 @@ constexpr char state_key[] = "state";
 
 std::uint32_t own_pid() { return static_cast<std::uint32_t>(::getpid()); }
 
-Result<Json> processes(const SystemMonitorContext& context, framework::Managed<SystemMonitorState>& managed) {
+Result<JsonText> processes(const SystemMonitorContext& context,
+                           framework::Managed<SystemMonitorState>& managed) {
   if (auto gate = require_system_monitor_app(context); !gate) return fail(gate.error());
   auto state = managed.lock();
   state->system.refresh_processes(ProcessTable::Details::counters);
   const UserNames users = owners_of(state->system.table);
   const std::size_t count = state->system.processors.list.size();
   const float divisor = count == 0 ? 1.0f : static_cast<float>(count);
-  return Json{{"processes", process_entries_iter(state->system.table, users, divisor)}, {"self", own_pid()}};
+  return processes_answer(state->system.table.processes(), users, divisor, own_pid());
 }
 
 Result<Json> kill(const SystemMonitorContext& context, const Signaller& signal,
@@ -67,9 +68,11 @@ Result<Json> gpus(const SystemMonitorContext& context, framework::Managed<System
   return gpu_snapshot_answer(total, platform::run_hidden_capture);
 }
 
-using StateBody = Result<Json> (*)(const SystemMonitorContext&, framework::Managed<SystemMonitorState>&);
+template <class Value>
+using StateBody = Result<Value> (*)(const SystemMonitorContext&, framework::Managed<SystemMonitorState>&);
 
-framework::CommandFn with_state(std::shared_ptr<const SystemMonitorContext> context, StateBody body) {
+template <class Value>
+framework::CommandFn with_state(std::shared_ptr<const SystemMonitorContext> context, StateBody<Value> body) {
   return [context = std::move(context), body](CommandCall& call) {
     auto state = call.state<SystemMonitorState>(state_key);
     if (!state) return call.reject(state.error());

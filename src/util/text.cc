@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 
 namespace orvik {
@@ -144,13 +145,23 @@ std::string_view first_code_points(std::string_view text, std::size_t count) {
 
 std::string unicode_lowercase(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  append_unicode_lowercase(out, text);
+  return out;
+}
+
+void append_unicode_lowercase(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      out.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A'))
-                                               : static_cast<char>(byte));
-      ++i;
+    // A run of ASCII is copied whole and lower-cased where it lies.
+    const std::size_t run = std::find_if(text.begin() + i, text.end(),
+                                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+                            text.begin() - i;
+    if (run > 0) {
+      const std::size_t at = out.size();
+      out.append(text.substr(i, run));
+      for (auto c = out.begin() + at; c != out.end(); ++c)
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c + ('a' - 'A'));
+      i += run;
       continue;
     }
     const Utf8Char c = read_utf8_char(text.substr(i));
@@ -165,7 +176,6 @@ std::string unicode_lowercase(std::string_view text) {
     }
     i += c.size;
   }
-  return out;
 }
 
 }  // namespace orvik

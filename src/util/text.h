@@ -42,5 +42,7 @@ std::string_view first_code_points(std::string_view text, std::size_t count);
 // time: no locale and no context (so no final-sigma rule, and U+0130 gives "i" and U+0307 in
 // every locale). Bytes that are not UTF-8 are kept as they are.
 std::string unicode_lowercase(std::string_view text);
+// The same appended to `out`.
+void append_unicode_lowercase(std::string& out, std::string_view text);
 
 }  // namespace orvik

@@ -82,7 +82,8 @@ std::string file_argument(const Call& call) {
 std::future<Result<Json>> send(const DownloadApp& d, const std::string& name) {
   auto answer = std::make_shared<std::promise<Result<Json>>>();
   auto future = answer->get_future();
-  framework::Responder responder([answer](Result<Json> result) { answer->set_value(std::move(result)); });
+  framework::Responder responder = framework::testing::value_responder(
+      [answer](Result<Json> result) { answer->set_value(std::move(result)); });
   framework::CommandCall call(name, Json::object(), nullptr, d.app, {"orvik://localhost", true, true, "main"},
                               responder);
   EXPECT_TRUE(framework::dispatch(*d.table, call)) << name;

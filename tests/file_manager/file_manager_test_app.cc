@@ -14,9 +14,21 @@ std::shared_ptr<framework::testing::HeadlessApp> file_manager_app(const std::str
       .handler = [table](framework::CommandCall& call) { return framework::dispatch(*table, call); }});
 }
 
-Result<Json> fm(const std::string& command, Json body) {
+namespace {
+
+framework::testing::HeadlessApp& shared_app() {
   static const auto app = file_manager_app();
-  return app->invoke(command, std::move(body));
+  return *app;
+}
+
+}  // namespace
+
+Result<Json> fm(const std::string& command, Json body) {
+  return shared_app().invoke(command, std::move(body));
+}
+
+Result<std::string> fm_text(const std::string& command, Json body) {
+  return shared_app().invoke_text(command, std::move(body));
 }
 
 std::string text_of(const Result<Json>& answer) {

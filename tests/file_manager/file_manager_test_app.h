@@ -25,6 +25,9 @@ std::shared_ptr<framework::testing::HeadlessApp> file_manager_app(
 // The call in the file-manager edition.
 Result<Json> fm(const std::string& command, Json body = Json::object());
 
+// The same, answering the JSON text the page is sent.
+Result<std::string> fm_text(const std::string& command, Json body);
+
 // The answer's JSON text, or "error: " and its text.
 std::string text_of(const Result<Json>& answer);
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "file_manager/file_entry.h"
 #include "file_manager/listing_order.h"
 #include "file_manager_test_app.h"
@@ -85,6 +87,47 @@ TEST(FileList, NamesThatAreNotUtf8AreListedByTheirBytes) {
   EXPECT_EQ(entry.at("ext"), "txt");
   EXPECT_EQ(entry.at("size"), 1);
   EXPECT_EQ(entry.at("path"), dir.string() + "/caf\uFFFD.TXT");
+}
+
+// The answer as fm_list built it as a Json: each entry's entry_to_json in the order the folder
+// lists them, sorted stably.
+Json listing_as_json(const fs::path& folder) {
+  Json entries = Json::array();
+  for (const auto& item : fs::directory_iterator(folder))
+    entries.push_back(*entry_to_json(item.path().string()));
+  auto& array = entries.get_ref<Json::array_t&>();
+  std::stable_sort(array.begin(), array.end(), compare_listing_entries);
+  return {
+      {"entries", std::move(entries)}, {"parent", folder.parent_path().string()}, {"path", folder.string()}};
+}
+
+TEST(FileList, TextIsWhatTheJsonAnswerWrote) {
+  const fs::path dir = testing::fresh_tree();
+  const fs::path odd = dir / "caf\xff folder \xed\xa0\x80";
+  for (const fs::path& folder : {dir, odd}) {
+    make_file(folder / "B.txt", "bb");
+    make_file(folder / "b.TXT");
+    make_file(folder / "a \"quoted\" \\ back\tslash\n.md");
+    make_file(folder / "\x01\x1f\x7f");
+    make_file(folder / "Émile");
+    make_file(folder / "ΟΔΟΣ.Tar.GZ");
+    make_file(folder / "caf\xff.TXT");
+    make_file(folder / ".profile");
+    // Names alike in their first 8 and 16 bytes, and alike but for case.
+    for (const char* name : {"Same-Sixteen-Byt", "same-sixteen-bytes-b", "same-sixteen-byt",
+                             "Same-Sixteen-Bytes-A", "same-six", "Same-Six-"})
+      make_file(folder / name);
+    fs::create_directories(folder / "z");
+    fs::create_directory_symlink("z", folder / "Link");
+    fs::create_symlink("nothing-here", folder / "broken");
+    set_times(folder / "B.txt", -86400);
+    set_times(folder / "b.TXT", 4'102'444'800);
+  }
+  make_file(dir / "huge");
+  fs::resize_file(dir / "huge", std::uint64_t{5} << 40);
+  for (const fs::path& folder : {dir, odd})
+    EXPECT_EQ(fm_text("fm_list", {{"path", folder.string()}}), to_json_text(listing_as_json(folder)))
+        << folder;
 }
 
 TEST(FileEntry, TimesModesAndRootsAsTheEntryStands) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "file_manager/file_entry.h"
 #include "file_manager_test_app.h"
 #include "support/no_dac.h"
 
@@ -71,10 +72,39 @@ TEST_F(FileSearch, LimitsCutTheWalkAndSayItIsIncomplete) {
   EXPECT_EQ(search("", 11).at("complete"), true);
   EXPECT_EQ(text_of(search("", 0)), R"({"complete":false,"entries":[]})");
 
-  const Json bounded = fm_search(root.string(), "", 100, {.max_visits = 4});
+  const Json bounded = parse_json_text(fm_search(root.string(), "", 100, {.max_visits = 4}).text());
   EXPECT_EQ(bounded.at("complete"), false);
   EXPECT_EQ(bounded.at("entries").size(), 4u);
-  EXPECT_EQ(fm_search(root.string(), "", 100, {.max_visits = 10}).at("complete"), true);
+  EXPECT_EQ(parse_json_text(fm_search(root.string(), "", 100, {.max_visits = 10}).text()).at("complete"),
+            true);
+}
+
+TEST(FileSearchText, IsWhatTheJsonAnswerWrote) {
+  // One match a folder, in folders that do not match: the order found is the folders' depth,
+  // whatever order each folder lists in.
+  const fs::path root = testing::fresh_tree();
+  const fs::path first = root / "Report \"1\"\t.txt", second = root / "d1" / "caf\xff-REPORT\n",
+                 third = root / "d1" / "d2" / "report-ΟΔΟΣ";
+  make_file(first, "12345");
+  make_file(second);
+  fs::create_directories(third / "inner");
+  make_file(root / "d1" / "d2" / "other.txt");
+  fs::create_directory_symlink(root, root / "d1" / "loop");
+  const Json entries = {*entry_to_json(first.string()), *entry_to_json(second.string()),
+                        *entry_to_json(third.string())};
+  const struct {
+    std::optional<std::uint64_t> limit;
+    Json answer;
+  } cases[] = {
+      {std::nullopt, {{"complete", true}, {"entries", entries}}},
+      {2, {{"complete", false}, {"entries", {entries[0], entries[1]}}}},
+      {0, {{"complete", false}, {"entries", Json::array()}}},
+  };
+  for (const auto& c : cases) {
+    Json args = {{"root", root.string()}, {"query", "report"}};
+    if (c.limit) args["limit"] = *c.limit;
+    EXPECT_EQ(fm_text("fm_search", args), to_json_text(c.answer)) << args;
+  }
 }
 
 TEST_F(FileSearch, RootsThatCannotBeWalkedFindNothingAndBadLimitsAreRefused) {

@@ -14,13 +14,18 @@ namespace {
 
 using testing::HeadlessApp;
 
-std::string text_of(const Result<Json>& r) { return r ? to_json_text(*r) : "error: " + r.error(); }
+// The answer as the page gets it; a command's own text is marked, to tell it from a value.
+std::string text_of(const Result<Answer>& r) {
+  if (!r) return "error: " + r.error();
+  if (auto* text = std::get_if<JsonText>(&*r)) return "text " + text->text();
+  return to_json_text(std::get<Json>(*r));
+}
 
 // A responder that keeps every answer it is asked to deliver.
 struct Answers {
   std::shared_ptr<std::vector<std::string>> seen = std::make_shared<std::vector<std::string>>();
   Responder responder() const {
-    return Responder([seen = seen](Result<Json> answer) { seen->push_back(text_of(answer)); });
+    return Responder([seen = seen](Result<Answer> answer) { seen->push_back(text_of(answer)); });
   }
 };
 
@@ -44,15 +49,40 @@ TEST(Responder, ACallDroppedWithoutAnAnswerIsRejected) {
   EXPECT_EQ(*answers.seen, std::vector<std::string>{"error: command was dropped without an answer"});
 }
 
+TEST(Responder, ACommandsOwnTextIsDeliveredAsItWroteIt) {
+  Answers answers;
+  answers.responder().resolve(JsonText(R"({"b":[1, 2]})"));
+  answers.responder().answer(Result<JsonText>(JsonText("null")));
+  answers.responder().answer(Result<JsonText>(fail("no text")));
+  answers.responder().answer(Result<Json>(Json("value")));
+  EXPECT_EQ(*answers.seen,
+            (std::vector<std::string>{R"(text {"b":[1, 2]})", "text null", "error: no text", R"("value")"}));
+}
+
+TEST(Responder, TheHeadlessPageGetsTheTextOfEitherKindOfAnswer) {
+  CommandTable table;
+  table.add("as_text", RunsOn::main_thread,
+            [](CommandCall& call) { call.resolve(JsonText(R"({"b":[1, 2]})")); });
+  table.add("as_value", RunsOn::main_thread, [](CommandCall& call) { call.resolve(Json{{"b", {1, 2}}}); });
+  table.add("not_json", RunsOn::main_thread, [](CommandCall& call) { call.resolve(JsonText("{")); });
+  auto app = HeadlessApp::create(
+      AppConfig{.handler = [&table](CommandCall& call) { return dispatch(table, call); }});
+  EXPECT_EQ(app->invoke_text("as_text"), R"({"b":[1, 2]})");
+  EXPECT_EQ(app->invoke_text("as_value"), R"({"b":[1,2]})");
+  EXPECT_EQ(app->invoke("as_text"), (Json{{"b", {1, 2}}}));
+  EXPECT_EQ(text_of(app->invoke("not_json")), "error: test: the answer's text is not one JSON value");
+  EXPECT_EQ(app->invoke_text("unknown"), Result<std::string>(fail("Command unknown not found")));
+}
+
 // Builds a call of `name` whose answer lands in a future.
 struct PendingCall {
-  std::promise<Result<Json>> answer;
-  std::future<Result<Json>> future = answer.get_future();
+  std::promise<Result<Answer>> answer;
+  std::future<Result<Answer>> future = answer.get_future();
   CommandCall call;
 
   PendingCall(const std::string& name, const AppHandle& app)
       : call(name, Json::object(), nullptr, app, CallOrigin{},
-             Responder([this](Result<Json> result) { answer.set_value(std::move(result)); })) {}
+             Responder([this](Result<Answer> result) { answer.set_value(std::move(result)); })) {}
 
   std::string wait() {
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return "no answer";

@@ -12,6 +12,7 @@
 #include "framework/gtk/run_gtk_app.h"
 #include "framework/page_api.h"
 #include "test_assets.h"
+#include "util/json_writer.h"
 
 namespace orvik::test {
 namespace {
@@ -48,6 +49,12 @@ bool handle(CommandCall& call) {
   }
   if (call.name() == "echo" && body) {
     call.resolve(body->value("value", Json()));
+    return true;
+  }
+  if (call.name() == "echo_text" && body) {  // the same value, as text the command wrote itself
+    JsonWriter out;
+    out.value(body->value("value", Json()));
+    call.resolve(std::move(out).finish());
     return true;
   }
   if (call.name() == "fail" && body) {

@@ -42,6 +42,11 @@ TEST(PageCalls, AnswersResolveAndErrorsRejectWithTheExactText) {
       // Megabytes of text with escapes, two- and four-byte characters and a lone surrogate.
       {"invoke('echo', {value: 'a\\\\\"\\n\\u00fc\\ud83d\\ude00'.repeat(1 << 18) + '\\ud800'})",
        {{"ok", repeated("a\\\"\nü😀", 1 << 18) + "\xef\xbf\xbd"}}},
+      // A command's own text reaches the page as the same value.
+      {"invoke('echo_text', {value: {a: [1, 'x', -0.5, 9007199254740991], b: null, c: {}}})",
+       {{"ok", {{"a", {1, "x", -0.5, 9007199254740991}}, {"b", nullptr}, {"c", Json::object()}}}}},
+      {"invoke('echo_text', {value: 'a\\\\\"\\n\\u00fc\\ud83d\\ude00'.repeat(1 << 18) + '\\ud800'})",
+       {{"ok", repeated("a\\\"\nü😀", 1 << 18) + "\xef\xbf\xbd"}}},
   };
   Json calls = Json::array();
   for (const auto& c : cases) calls.push_back(c.call);

@@ -6,8 +6,8 @@
 
 #include "framework/args.h"
 #include "framework/gtk/json_reader.h"
-#include "framework/gtk/json_writer.h"
 #include "fuzz_support.h"
+#include "util/json_writer.h"
 #include "util/text.h"
 
 namespace {
@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (read) {
     fuzz::require(depth_of(*read) <= framework::gtk::max_json_depth, "nesting stays within the bound");
-    const std::string written = framework::gtk::write_json(*read);
+    JsonWriter writer;
+    writer.value(*read);
+    const std::string written = std::move(writer).finish().text();
     fuzz::require(written == to_json_text(*read), "the answer writer writes what to_json_text writes");
     // Bytes that are not UTF-8 are written as U+FFFD, so only UTF-8 texts come back unchanged.
     const std::optional<Json> back = framework::gtk::read_json(written);

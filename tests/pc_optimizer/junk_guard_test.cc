@@ -157,7 +157,7 @@ TEST(JunkClean, FoldersTheUserMayNotUseGiveAndTakeNothing) {
   f.file(f.tmp / "t.tmp");
   orvik::testing::run_without_dac([&] {
     fs::permissions(f.logs, fs::perms::none);
-    EXPECT_EQ(to_json_text(scan_junk()),
+    EXPECT_EQ(scan_junk().text(),
               R"({"junk":[{"name":")" + f.tmp.native() + R"(/t.tmp","size":1,"type":"temp"}]})");
     fs::permissions(f.recycle, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(to_json_text(clean_junk()), R"({"cleaned":[]})");

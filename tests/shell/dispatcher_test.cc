@@ -58,7 +58,7 @@ TEST(Dispatcher, AnAsyncCommandAnswersFromItsTaskAfterTheDispatcherReturned) {
   ShellApp shell;
   auto main = shell.add_window("main", testing::work_panel);
   std::promise<std::pair<std::thread::id, Result<Json>>> answered;
-  framework::Responder responder([&](Result<Json> answer) {
+  framework::Responder responder = framework::testing::value_responder([&](Result<Json> answer) {
     answered.set_value({std::this_thread::get_id(), std::move(answer)});
   });
   framework::CommandCall call("orvik_window_ctl", Json{{"op", 5}}, main, shell.app,

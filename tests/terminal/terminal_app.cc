@@ -29,7 +29,8 @@ Result<Json> TerminalApp::invoke(const std::string& name, Json body) const {
 std::shared_future<Result<Json>> TerminalApp::start(const std::string& name, Json body) const {
   auto answer = std::make_shared<std::promise<Result<Json>>>();
   std::shared_future<Result<Json>> future = answer->get_future().share();
-  framework::Responder responder([answer](Result<Json> result) { answer->set_value(std::move(result)); });
+  framework::Responder responder = framework::testing::value_responder(
+      [answer](Result<Json> result) { answer->set_value(std::move(result)); });
   framework::CommandCall call(name, std::move(body), nullptr, app,
                               framework::CallOrigin{"orvik://localhost", true, true, "main"}, responder);
   framework::dispatch(*table, call);

@@ -11,12 +11,12 @@
 #include "framework/gtk/call_bodies.h"
 #include "framework/gtk/gtk_app.h"
 #include "framework/gtk/json_reader.h"
-#include "framework/gtk/json_writer.h"
 #include "framework/gtk/page_scripts.h"
 #include "framework/gtk/web_window.h"
 #include "framework/page_api.h"
 #include "framework/permission.h"
 #include "util/json.h"
+#include "util/json_writer.h"
 
 namespace orvik::framework::gtk {
 namespace {
@@ -87,10 +87,22 @@ Result<Envelope> read_envelope(JSCValue* message, const std::string& window_labe
 }
 
 // Every answer crosses as one string the relay hands on to the page unparsed: the JSON text of
-// the value, or the error mark and the JSON text of the error's text. The engine's own error
-// reply takes a C string and would cut the text at a NUL.
-void send(WebKitScriptMessageReply* reply, JSCContext* context, const Result<Json>& answer) {
-  const std::string text = answer ? write_json(*answer) : error_mark + write_json(Json(answer.error()));
+// the value (a command's own text as it wrote it), or the error mark and the JSON text of the
+// error's text. The engine's own error reply takes a C string and would cut the text at a NUL;
+// JSON text has none.
+std::string page_text(Result<Answer> answer) {
+  JsonWriter out;
+  if (!answer) {
+    out.string(answer.error());
+    return error_mark + std::move(out).finish().text();
+  }
+  if (auto* text = std::get_if<JsonText>(&*answer)) return std::move(*text).text();
+  out.value(std::get<Json>(*answer));
+  return std::move(out).finish().text();
+}
+
+void send(WebKitScriptMessageReply* reply, JSCContext* context, Result<Answer> answer) {
+  const std::string text = page_text(std::move(answer));
   JSCValue* value = jsc_value_new_string(context, text.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
@@ -104,9 +116,9 @@ void refuse(WebKitScriptMessageReply* reply, JSCValue* message, std::string erro
 Responder responder_for(MainThread& main, WebKitScriptMessageReply* reply, JSCContext* context) {
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);
-  return Responder([&main, reply, context](Result<Json> answer) {
-    auto finish = [reply, context, answer = std::move(answer)] {
-      send(reply, context, answer);
+  return Responder([&main, reply, context](Result<Answer> answer) {
+    auto finish = [reply, context, answer = std::move(answer)]() mutable {
+      send(reply, context, std::move(answer));
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     };

@@ -226,28 +226,54 @@ void HeadlessApp::exit(int code) {
   if (!exit_code_) exit_code_ = code;
 }
 
+namespace {
+
+const CallOrigin main_local_origin{"orvik://localhost", true, true, "main"};
+
+Result<Json> value_of(Result<Answer> answer) {
+  if (!answer) return fail(std::move(answer.error()));
+  if (auto* value = std::get_if<Json>(&*answer)) return std::move(*value);
+  Json value = parse_json_text(std::get<JsonText>(*answer).text());
+  if (value.is_discarded()) return fail("test: the answer's text is not one JSON value");
+  return value;
+}
+
+}  // namespace
+
+Responder value_responder(std::function<void(Result<Json> answer)> deliver) {
+  return Responder(
+      [deliver = std::move(deliver)](Result<Answer> answer) { deliver(value_of(std::move(answer))); });
+}
+
 Result<Json> HeadlessApp::invoke(const std::string& name, Json body, const CallOrigin& origin,
                                  double timeout_s) {
-  return deliver(name, std::move(body), origin, true, timeout_s);
+  return value_of(deliver(name, std::move(body), origin, true, timeout_s));
 }
 
 Result<Json> HeadlessApp::invoke(const std::string& name, Json body) {
-  return deliver(name, std::move(body), CallOrigin{"orvik://localhost", true, true, "main"}, false, 30);
+  return value_of(deliver(name, std::move(body), main_local_origin, false, 30));
 }
 
 Result<Json> HeadlessApp::invoke_raw(const std::string& name, std::vector<std::uint8_t> body,
                                      const CallOrigin& origin) {
-  return deliver(name, std::move(body), origin, true, 30);
+  return value_of(deliver(name, std::move(body), origin, true, 30));
 }
 
-Result<Json> HeadlessApp::deliver(const std::string& name, CommandBody body, const CallOrigin& origin,
-                                  bool check, double timeout_s) {
+Result<std::string> HeadlessApp::invoke_text(const std::string& name, Json body) {
+  auto answer = deliver(name, std::move(body), main_local_origin, false, 30);
+  if (!answer) return fail(std::move(answer.error()));
+  if (auto* text = std::get_if<JsonText>(&*answer)) return std::move(*text).text();
+  return to_json_text(std::get<Json>(*answer));
+}
+
+Result<Answer> HeadlessApp::deliver(const std::string& name, CommandBody body, const CallOrigin& origin,
+                                    bool check, double timeout_s) {
   if (check && config_.permission) {
     if (auto allowed = config_.permission(origin, name); !allowed) return fail(allowed.error());
   }
-  auto answer = std::make_shared<std::promise<Result<Json>>>();
+  auto answer = std::make_shared<std::promise<Result<Answer>>>();
   auto future = answer->get_future();
-  Responder responder([answer](Result<Json> result) { answer->set_value(std::move(result)); });
+  Responder responder([answer](Result<Answer> result) { answer->set_value(std::move(result)); });
   CommandCall call(name, std::move(body), window(origin.window_label), shared_from_this(), origin, responder);
   bool handled = config_.handler && config_.handler(call);
   if (!handled) responder.reject(command_not_found(name));

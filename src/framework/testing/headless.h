@@ -104,12 +104,15 @@ class HeadlessApp : public App, public std::enable_shared_from_this<HeadlessApp>
 
   // Delivers a call as a page in `window_label` on `origin` would make it: the permission
   // check, then the handler (or "Command {} not found"); waits up to `timeout_s` for the
-  // answer of an async command.
+  // answer of an async command. An answer the command wrote as text is read back to its value.
   Result<Json> invoke(const std::string& name, Json body, const CallOrigin& origin, double timeout_s = 30);
   // The same from the window labelled "main" on local content, with no permission check.
   Result<Json> invoke(const std::string& name, Json body = Json::object());
   // The same with a body of raw bytes.
   Result<Json> invoke_raw(const std::string& name, std::vector<std::uint8_t> body, const CallOrigin& origin);
+  // The same as invoke from "main", answering the JSON text the page is sent: to_json_text of a
+  // value, or the command's own text as it wrote it.
+  Result<std::string> invoke_text(const std::string& name, Json body = Json::object());
 
   std::shared_ptr<HeadlessWindow> window(std::string_view label);
   // Every event sent so far, with its payload parsed, and with its payload's text as written.
@@ -130,8 +133,8 @@ class HeadlessApp : public App, public std::enable_shared_from_this<HeadlessApp>
 
  private:
   explicit HeadlessApp(AppConfig config);
-  Result<Json> deliver(const std::string& name, CommandBody body, const CallOrigin& origin, bool check,
-                       double timeout_s);
+  Result<Answer> deliver(const std::string& name, CommandBody body, const CallOrigin& origin, bool check,
+                         double timeout_s);
 
   AppConfig config_;
   const std::thread::id main_thread_;
@@ -145,5 +148,9 @@ class HeadlessApp : public App, public std::enable_shared_from_this<HeadlessApp>
   std::vector<std::function<void()>> held_receipts_;
   bool loop_stopped_ = false;
 };
+
+// A Responder for a call that a test makes itself: `deliver` gets the answer as a value, a
+// command's own text read back to its value as invoke does.
+Responder value_responder(std::function<void(Result<Json> answer)> deliver);
 
 }  // namespace orvik::framework::testing
