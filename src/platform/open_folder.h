@@ -1,5 +1,5 @@
 // Reaching a folder without following a link anywhere on the way, for work below a folder that
-// another user may have changed since its path was given (DESIGN: files another user can touch).
+// another user may have changed since its path was given.
 //
 //   auto folder = open_folder_without_links("/srv/drop/incoming");
 //   if (folder) openat(folder->get(), "name", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
