@@ -24,11 +24,10 @@ using platform::file_id_of;
 using platform::FileId;
 using platform::last_os_error;
 using platform::os_error_text;
+using platform::os_status;
 using platform::UniqueFd;
 
 bool is_special(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
-
-Status os_status(int result) { return result == 0 ? ok() : fail(last_os_error()); }
 
 // The source's mode bits and times, given to a copy once its content is in.
 Status take_attributes(int fd, const struct stat& source) {

@@ -17,4 +17,6 @@ std::string os_error_text(int error_code) {
 
 std::string last_os_error() { return os_error_text(errno); }
 
+Status os_status(int result) { return result == 0 ? ok() : fail(last_os_error()); }
+
 }  // namespace orvik::platform

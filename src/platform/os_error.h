@@ -4,10 +4,14 @@
 
 #include <string>
 
+#include "util/result.h"
+
 namespace orvik::platform {
 
 std::string os_error_text(int error_code);
 // The text for the current errno.
 std::string last_os_error();
+// A call's 0 as success, anything else as the text for the errno it left.
+Status os_status(int result);
 
 }  // namespace orvik::platform

@@ -17,6 +17,7 @@
 namespace orvik::security_suite {
 namespace {
 
+using platform::os_status;
 using platform::UniqueFd;
 
 // A hidden name for the temporary file that nothing else would choose (and that stays short
@@ -50,8 +51,6 @@ Status replace_at(int dir_fd, const std::string& name, std::string_view bytes,
   if (!written) unlinkat(dir_fd, temporary.c_str(), 0);
   return written;
 }
-
-Status os_status(int result) { return result == 0 ? ok() : fail(platform::last_os_error()); }
 
 }  // namespace
 
