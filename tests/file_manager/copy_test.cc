@@ -9,6 +9,7 @@
 
 #include "file_manager/file_operations.h"
 #include "file_manager_test_app.h"
+#include "platform/file_size_signal.h"
 #include "platform/unique_fd.h"
 #include "support/fake_programs.h"
 #include "support/no_dac.h"
@@ -187,7 +188,7 @@ TEST(FileCopy, AFailedFileCopyLeavesNoFile) {
   make_file(dir / "closed", "secret");
   fs::create_directories(dir / "dest");
   orvik::testing::run_without_dac([&] {
-    ::signal(SIGXFSZ, SIG_IGN);
+    platform::ignore_file_size_signal();
     const rlimit small{64 * 1024, 64 * 1024};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     EXPECT_EQ(text_of(fm_copy_to({(dir / "big").string()}, dir / "dest")),

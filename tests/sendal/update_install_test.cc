@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/file_size_signal.h"
 #include "platform/process.h"
 #include "sendal/download_slot.h"
 #include "support/no_dac.h"
@@ -290,7 +291,7 @@ TEST_F(UpdateInstall, ABeginAfterTheCheckNeverChangesWhatIsStarted) {
   };
   auto path = d.invoke("orvik_update_begin", {{"filename", "a.exe"}});
   if (!path) fails(path.error());
-  ::signal(SIGXFSZ, SIG_IGN);
+  platform::ignore_file_size_signal();
   const rlimit limit{4096, 4096};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) fails("setrlimit");
   const std::string chunk(3000, 'x');
